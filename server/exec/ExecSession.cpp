@@ -1,6 +1,7 @@
 #include "ExecSession.h"
 
 #include "core/Access.h"
+#include "core/ServerConfig.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ bool ExecSession::admits(const std::string& dataSource) const {
   if (exposes(dataSource)) return true;
   server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
   return false;
+}
+
+std::vector<std::string> ExecSession::forwardableKeywords(const std::string& dataSource) const {
+  const server::DataSourcePolicy* policy = accessConfig_ ? accessConfig_->dataSource(dataSource) : nullptr;
+  return policy ? policy->forwardKeywords : std::vector<std::string>();
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {

@@ -122,6 +122,8 @@ class ExecSession {
   bool exposes(const std::string& dataSource) const;
   // Like exposes(), but logs a refusal with the client's address.
   bool admits(const std::string& dataSource) const;
+  // Connection-string keywords the configuration lets clients forward to the data source.
+  std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
 
   // Helpers for the request families.
   Statement& statement(ItemReader& in);  // reads H; throws InvalidHandle
