@@ -1,6 +1,13 @@
 // Connections through unixODBC: forwarded keywords and the server's errors.
 #include "ClientFixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -42,4 +49,47 @@ TEST(ForwardedKeywords, OthersAreRefusedByName) {
         EXPECT_NE(got.find("'" + name + "'"), std::string::npos) << got;
     }
     EXPECT_EQ(failedConnect("DSN=quill;QNETGETD=1"), "connected") << "the driver's own keywords stay home";
+}
+
+namespace {
+
+std::string readAll(const std::filesystem::path &p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// With a relative ODBCSYSINI the driver resolves the folder as unixODBC does: its server
+// list goes to QUILLNET.INI there, and odbc.ini is left exactly as it was.
+TEST(RelativeConfigurationFolder, ServerListGoesToItsOwnFile) {
+    const std::filesystem::path fixture = std::getenv("ODBCSYSINI");
+    const std::filesystem::path dir = fixture / "relative";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(fixture / "odbcinst.ini", dir / "odbcinst.ini");
+    const std::string port = readAll(fixture / "port");
+    {
+        std::ofstream ini(dir / "odbc.ini");
+        ini << "; data sources of this folder\n[relq]\nDriver   = QuillNet\nServerDSN = srvdb\n"
+               "NetworkAddr = 127.0.0.1\nServerPort = " << std::stoi(port) << "\n";
+    }
+    const std::string before = readAll(dir / "odbc.ini");
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child alone sees the relative folder.
+        if (chdir(dir.c_str()) != 0)
+            _exit(3);
+        setenv("ODBCSYSINI", ".", 1);
+        setenv("ODBCINI", "./odbc.ini", 1);
+        _exit(failedConnect("DSN=relq") == "connected" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child could not connect";
+    EXPECT_EQ(readAll(dir / "odbc.ini"), before);
+    EXPECT_NE(readAll(dir / "QUILLNET.INI").find("[QNET Servers]"), std::string::npos);
 }
