@@ -5,7 +5,9 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    setLogLevel(config.logLevel);
+
     // Signals go to one waiting thread only, so no connection's read is interrupted.
     sigset_t signals;
     sigemptyset(&signals);
@@ -39,20 +43,29 @@ int main(int argc, char** argv) {
 #ifdef QN_HAVE_EXEC
     factory = makeRequestHandlerFactory(config);
 #endif
-    if (!factory) logLine("no request executor: requests get an error reply");
+    if (!factory) logWarning("no request executor: requests get an error reply");
     Server server(config, std::move(factory));
     if (!server.start(error)) {
-        logLine(error);
+        logError(error);
         return 1;
     }
+    std::atomic<bool> done{false};
     std::thread waiter([&] {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        server.stop();
+        // The first signal starts the stop; a second one cuts the grace period short.
+        while (!done.load()) {
+            int sig = 0;
+            if (sigwait(&signals, &sig) == 0 && !done.load()) server.stop();
+        }
     });
-    server.run();
-    // Wakes the waiter when the loop ended for another reason; harmless otherwise.
+    const bool finished = server.run();
+    done.store(true);
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
+    if (!finished) {
+        // Threads are stuck in back-end calls: leave without waiting for them (nor for
+        // the destructors that would).
+        std::fflush(stderr);
+        _exit(3);
+    }
     return 0;
 }
