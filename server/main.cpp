@@ -11,9 +11,40 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/Encryption.h"
 #ifdef QN_HAVE_EXEC
+#include "ConfigCheck.h"
 #include "core/RequestHandler.h"
 #endif
+
+namespace {
+
+// --check-config: the file parsed; now what it names must exist. 0 when all is well.
+int checkConfiguration(const qn::server::ServerConfig& config) {
+    using namespace qn::server;
+    std::string report = "configuration valid; listening on " + config.listenAddress + ":" +
+                         std::to_string(config.port) + "\n";
+    int result = 0;
+    if (!config.encryption.empty()) {
+        Encryption encryption;
+        std::string error;
+        if (encryption.load(config.encryption, config.pluginDir, error)) {
+            report += "encryption plug-in " + config.encryption + " loads\n";
+        } else {
+            report += "encryption plug-in: " + error + "\n";
+            result = 1;
+        }
+    }
+#ifdef QN_HAVE_EXEC
+    if (qn::exec::checkDataSources(config, report) != 0) result = 1;
+#else
+    for (const auto& name : config.exposedNames()) report += "data source " + name + ": exposed (not checked)\n";
+#endif
+    std::fputs(report.c_str(), result == 0 ? stdout : stderr);
+    return result;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace qn::server;
@@ -30,6 +61,7 @@ int main(int argc, char** argv) {
     }
 
     setLogLevel(config.logLevel);
+    if (config.checkOnly) return checkConfiguration(config);
 
     // Signals go to one waiting thread only, so no connection's read is interrupted.
     sigset_t signals;

@@ -218,7 +218,7 @@ bool applyConfigValue(const std::string& key, const std::string& value, ServerCo
         (k == "handshaketimeout" ? config.handshakeTimeoutMs
                                  : k == "idletimeout" ? config.idleTimeoutMs
                                                       : config.gracePeriodMs) = ms;
-    } else if (k == "loglevel") {
+    } else if (k == "loglevel" || k == "log-level") {
         if (!parseLogLevel(v, config.logLevel)) {
             error = "invalid value for " + trim(key) + ": '" + v +
                     "' (expected error, warning, info or debug)";
@@ -295,7 +295,8 @@ bool loadConfigFile(const std::string& path, ServerConfig& config, std::string& 
 
 const char* usageText() {
     return "usage: quillnet-server [--config FILE] [--listen ADDRESS] [--port N]\n"
-           "                       [--port-file PATH] [--plugin-dir DIR] [--encryption PLUGIN]\n";
+           "                       [--port-file PATH] [--plugin-dir DIR] [--encryption PLUGIN]\n"
+           "                       [--log-level error|warning|info|debug] [--check-config]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, ServerConfig& config,
@@ -309,8 +310,13 @@ bool parseCommandLine(const std::vector<std::string>& args, ServerConfig& config
             help = true;
             return true;
         }
-        static const char* const known[] = {"--config", "--listen", "--port", "--port-file",
-                                            "--plugin-dir", "--encryption"};
+        if (a == "--check-config") {
+            config.checkOnly = true;
+            continue;
+        }
+        static const char* const known[] = {"--config",     "--listen",     "--port",
+                                            "--port-file",  "--plugin-dir", "--encryption",
+                                            "--log-level"};
         if (std::find(std::begin(known), std::end(known), a) == std::end(known)) {
             error = "unknown argument: " + a;
             return false;
