@@ -215,13 +215,14 @@ private:
 
     bool send() {
         qn::MessageBuffer& out = buffers_.out;
+        const std::uint64_t size = qn::kHeaderSize + msgGetSize(&out);  // before sealing
         const std::uint32_t status = msgSend(setup_.fd, &out);
         if (status != qn::MESSAGE_OK) {
             // Ending the session ourselves makes every later send fail; that is no news.
             if (!state_.ending()) logDebug(tag() + "send failed with status " + std::to_string(status));
             return false;
         }
-        bytesOut_ += qn::kHeaderSize + msgGetSize(&out);
+        bytesOut_ += size;
         return true;
     }
 

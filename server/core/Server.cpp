@@ -421,6 +421,7 @@ bool Server::finishAll() {
     }
     for (const auto& l : lingering_) close(l.fd);
     lingering_.clear();
+    reapFinished(false);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         logLine("stopping: ending " + std::to_string(connections_.size()) +
