@@ -134,6 +134,7 @@ TEST(Balancer, ClientsKeepWorkingWhenOneOfTwoServersStops) {
   const int status = a.terminate(5000ms);
   ASSERT_NE(status, -1) << a.log();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << a.log();
+  std::this_thread::sleep_for(300ms);  // clients whose session ended with the server count it
   const int failedWhileStopping = failed.load();
   for (auto& t : clients) t.join();
   EXPECT_EQ(failed.load(), failedWhileStopping) << "every session after the stop succeeds";
