@@ -24,7 +24,7 @@ bool oneSession(int port) {
   if (!c.connected() || !c.handshake() || c.connectTo("qntest") != 0) return false;
   uint32_t stmt = c.allocStatement();
   const std::string sql = "select 1";
-  bool ok = stmt && c.request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size()))) == 0 &&
+  bool ok = stmt && c.execDirect(stmt, sql) == 0 &&
             c.request(13, Req().hstmt(stmt)) == 0;
   return c.request(9, Req()) == 0 && ok;
 }

@@ -81,7 +81,7 @@ bool insertRow(int port, int id) {
   if (!c.connected() || !c.handshake() || c.connectTo("qntest") != 0) return false;
   uint32_t stmt = c.allocStatement();
   std::string sql = "insert into t(id) values (" + std::to_string(id) + ")";
-  bool ok = stmt && c.request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size()))) == 0;
+  bool ok = stmt && c.execDirect(stmt, sql) == 0;
   c.request(9, Req());
   return ok;
 }
@@ -104,7 +104,7 @@ TEST(Balancer, ClientsKeepWorkingWhenOneOfTwoServersStops) {
     ASSERT_EQ(setup.connectTo("qntest"), 0);
     uint32_t stmt = setup.allocStatement();
     std::string sql = "create table t(id integer primary key)";
-    ASSERT_EQ(setup.request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size()))), 0);
+    ASSERT_EQ(setup.execDirect(stmt, sql), 0);
   }
   Balancer balancer(freePort(), {a.port(), b.port()}, a.dir());
   ASSERT_TRUE(balancer.ready()) << "haproxy did not start";
@@ -154,7 +154,7 @@ TEST(Balancer, ClientsKeepWorkingWhenOneOfTwoServersStops) {
   ASSERT_EQ(check.connectTo("qntest"), 0);
   uint32_t stmt = check.allocStatement();
   std::string sql = "select id from t order by id";
-  ASSERT_EQ(check.request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size()))), 0);
+  ASSERT_EQ(check.execDirect(stmt, sql), 0);
   std::set<int> stored;
   for (;;) {
     if (check.request(13, Req().hstmt(stmt)) != 0) break;

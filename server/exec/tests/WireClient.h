@@ -75,6 +75,9 @@ class WireClient {
   int16_t connectTo(const std::string& dsn, std::vector<uint8_t>* data = nullptr) {
     return request(7, Req().x(dsn).s(-3).x("").s(0).x("").s(0), data);
   }
+  int16_t execDirect(uint32_t stmt, const std::string& sql) {
+    return request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size())));
+  }
   uint32_t allocStatement() {
     std::vector<uint8_t> data;
     if (request(3, Req().out(0x1208, 4), &data) != 0) return 0;
