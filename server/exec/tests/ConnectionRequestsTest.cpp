@@ -202,7 +202,8 @@ TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords
       {"DSN=a;maxvarcharsize=100; ReadOnly =1", maxVarchar, "DSN=a;maxvarcharsize=100; ReadOnly =1;", ""},
       {"DSN=a;MaxLongVarcharSize=100", maxVarchar, "", "MaxLongVarcharSize"},
       {"DRIVER=SQLite3;Database=/tmp/x.db", none, "", "DRIVER"},
-      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "DRIVER"},
+      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "Database"},
+      {"DRIVER=SQLite3;DSN=a", none, "DSN=a;", ""},  // the data source's own driver applies
       {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", none, "", "FILEDSN"},
       {"DSNX=a;XDSN=b", none, "", "DSNX"},
   };
