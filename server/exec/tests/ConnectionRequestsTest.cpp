@@ -214,7 +214,7 @@ TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords
   }
   // Even a configuration that names them cannot forward files, libraries or traces.
   const std::vector<std::string> unsafe = {"Driver", "Database", "TraceFile", "SaveFile", "LoadExt"};
-  for (const char* in : {"DSN=a;Driver=x", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
+  for (const char* in : {"Driver=x;UID=u", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
                          "DSN=a;SaveFile=/tmp/s", "DSN=a;LoadExt=/tmp/e.so"})
     EXPECT_NE(filterConnectionString(in, unsafe).refused, "") << in;
 }
