@@ -111,17 +111,7 @@ std::string afterBackEndDies(const std::string &dsn, SQLINTEGER version) {
         return "connect failed: " + diagnostics(SQL_HANDLE_DBC, dbc);
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    auto states = [](SQLSMALLINT type, SQLHANDLE h) {
-        std::string out;
-        for (SQLSMALLINT i = 1;; ++i) {
-            SQLCHAR state[6] = {}, text[1024] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT len = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len)))
-                return out;
-            out += std::string(reinterpret_cast<char *>(state)) + " ";
-        }
-    };
+    auto states = [](SQLSMALLINT type, SQLHANDLE h) { return diagnostics(type, h, true); };
     std::string log;
     auto step = [&](const char *what, SQLRETURN rc) {
         log += std::string(what) + " " + std::to_string(rc) + " stmt[" + (s ? states(SQL_HANDLE_STMT, s) : "") +
