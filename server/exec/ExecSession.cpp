@@ -245,10 +245,10 @@ void writeRowCounter(Statement& s, ItemWriter& out) {
 }
 
 void writeOutputParameters(Statement& s, ItemWriter& out) {
-  // Only output values go back: the client passes over the numbers it does not get,
-  // and an input parameter's buffer is the caller's, never written.
+  // Only output values go back, of parameters the last execution used: the client passes
+  // over the numbers it does not get, and an input parameter's buffer is the caller's.
   for (auto& [number, b] : s.params)
-    if (b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT)
+    if ((b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT) && b.executed)
       writeBindingItems(number, b, s.paramsetSize, out);
 }
 
