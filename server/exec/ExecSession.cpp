@@ -206,6 +206,7 @@ ColumnDescription describeColumn(Statement& s, SQLUSMALLINT column) {
   d.rc = SQLDescribeCol(s.h(), column, name.data(), SQLSMALLINT(name.size()), &length, &d.sqlType,
                         &d.precision, &d.scale, &d.nullable);
   if (backend::succeeded(d.rc)) {
+    d.sqlType = narrowTextType(d.sqlType);
     d.name = reinterpret_cast<char*>(name.data());
     d.rc = SQL_SUCCESS;
   }

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Bridge, WideText, ::testing::Values("quill", "quillpg")
 
 namespace {
 
-// The bytes a text column gives to SQL_C_DEFAULT, read through SQLGetData.
+// The SQL types of three text columns, and the bytes the first gives to SQL_C_DEFAULT.
 std::string defaultBytes(const std::string &dsn) {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -139,9 +139,14 @@ std::string defaultBytes(const std::string &dsn) {
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
         char buf[64] = {};
         SQLLEN ind = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(s, sqlText("SELECT CAST('Zo\xc3\xab' AS text)"), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(s)) && SQL_SUCCEEDED(SQLGetData(s, 1, SQL_C_DEFAULT, buf, sizeof buf, &ind)))
-            out = std::string(buf, static_cast<std::size_t>(std::max<SQLLEN>(ind, 0)));
+        SQLSMALLINT types[3] = {};
+        const bool ran = SQL_SUCCEEDED(SQLExecDirect(
+            s, sqlText("SELECT CAST('Zo\xc3\xab' AS text), CAST('a' AS varchar(9)), CAST('b' AS char(2))"), SQL_NTS));
+        for (SQLUSMALLINT c = 1; ran && c <= 3; ++c)
+            SQLDescribeCol(s, c, nullptr, 0, nullptr, &types[c - 1], nullptr, nullptr, nullptr);
+        if (ran && SQL_SUCCEEDED(SQLFetch(s)) && SQL_SUCCEEDED(SQLGetData(s, 1, SQL_C_DEFAULT, buf, sizeof buf, &ind)))
+            out = std::to_string(types[0]) + "," + std::to_string(types[1]) + "," + std::to_string(types[2]) + ": " +
+                  std::string(buf, static_cast<std::size_t>(std::max<SQLLEN>(ind, 0)));
         else
             out = diagnostics(SQL_HANDLE_STMT, s);
         SQLFreeHandle(SQL_HANDLE_STMT, s);
@@ -154,7 +159,8 @@ std::string defaultBytes(const std::string &dsn) {
 
 } // namespace
 
-// A wide text column read as SQL_C_DEFAULT gives what its data source gives directly.
+// Text columns are described and read as SQL_C_DEFAULT as their data source does directly
+// for an 8-bit connection, though the server connects its back end through wide calls.
 TEST(WideDefault, TextColumnsDefaultAsTheyDoDirectly) {
     if (!std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
         GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
