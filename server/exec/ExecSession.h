@@ -119,6 +119,10 @@ class ExecSession {
   // Limits connects to the data sources `config` exposes to this client. Without it (unit
   // tests, fuzzing) any data source may be named.
   void setAccess(const server::ServerConfig* config, std::string clientAddress);
+  // The server's configuration (per data source settings: config()->dataSource(name)),
+  // or null outside a server.
+  const server::ServerConfig* config() const { return accessConfig_; }
+  const std::string& clientAddress() const { return client_; }
   // Whether this client may reach the data source; no side effects (for listings).
   bool exposes(const std::string& dataSource) const;
   // Connection-string keywords the configuration lets clients forward to the data source.
