@@ -1,7 +1,9 @@
 // Binding faults seen with real clients, each through unixODBC.
 #include "ClientFixture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -232,4 +234,47 @@ TEST_F(Binding2, DriverOwnOptionsWriteThirtyTwoBits) {
     ASSERT_EQ(SQLGetConnectOption(dbc, 4286, &g.value), SQL_SUCCESS);
     EXPECT_EQ(g.value, 0u);
     EXPECT_EQ(g.guard, 0xDEADBEEF);
+}
+
+namespace {
+
+// SQLGetData into a numeric structure: return code and the structure's bytes.
+std::string numericResult(const std::string &dsn) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const std::string in = "DSN=" + dsn;
+    std::string out = "connect failed";
+    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                                       SQL_DRIVER_NOPROMPT))) {
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQL_NUMERIC_STRUCT num;
+        std::memset(&num, 0xAB, sizeof num);
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLExecDirect(s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(s);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLGetData(s, 1, SQL_C_NUMERIC, &num, sizeof num, &ind);
+        out = std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&num), sizeof num);
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        SQLDisconnect(dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+}
+
+} // namespace
+
+// A numeric structure arrives as the data source fills it directly.
+TEST(NumericStructure, ArrivesAsDirectly) {
+    if (!std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
+        GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
+    const std::string direct = numericResult("pgdb");
+    EXPECT_EQ(direct.substr(0, 2), "0:") << "the data source fills it";
+    EXPECT_EQ(numericResult("quillpg"), direct);
 }
