@@ -260,6 +260,17 @@ std::string numericResult(const std::string &dsn) {
         if (SQL_SUCCEEDED(rc))
             rc = SQLGetData(s, 1, SQL_C_NUMERIC, &num, sizeof num, &ind);
         out = std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&num), sizeof num);
+        // The same bound to the column.
+        SQLFreeStmt(s, SQL_CLOSE);
+        SQL_NUMERIC_STRUCT bound;
+        std::memset(&bound, 0xAB, sizeof bound);
+        rc = SQLBindCol(s, 1, SQL_C_NUMERIC, &bound, sizeof bound, &ind);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLExecDirect(s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+        if (SQL_SUCCEEDED(rc))
+            rc = SQLFetch(s);
+        out += " bound " + std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&bound), sizeof bound);
+        SQLFreeStmt(s, SQL_UNBIND);
         SQLFreeHandle(SQL_HANDLE_STMT, s);
         SQLDisconnect(dbc);
     }
