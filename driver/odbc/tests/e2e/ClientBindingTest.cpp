@@ -240,42 +240,29 @@ namespace {
 
 // SQLGetData into a numeric structure: return code and the structure's bytes.
 std::string numericResult(const std::string &dsn) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT s = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    const std::string in = "DSN=" + dsn;
-    std::string out = "connect failed";
-    if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                                       SQL_DRIVER_NOPROMPT))) {
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-        SQL_NUMERIC_STRUCT num;
-        std::memset(&num, 0xAB, sizeof num);
-        SQLLEN ind = 0;
-        SQLRETURN rc = SQLExecDirect(s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLFetch(s);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLGetData(s, 1, SQL_C_NUMERIC, &num, sizeof num, &ind);
-        out = std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&num), sizeof num);
-        // The same bound to the column.
-        SQLFreeStmt(s, SQL_CLOSE);
-        SQL_NUMERIC_STRUCT bound;
-        std::memset(&bound, 0xAB, sizeof bound);
-        rc = SQLBindCol(s, 1, SQL_C_NUMERIC, &bound, sizeof bound, &ind);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLExecDirect(s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
-        if (SQL_SUCCEEDED(rc))
-            rc = SQLFetch(s);
-        out += " bound " + std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&bound), sizeof bound);
-        SQLFreeStmt(s, SQL_UNBIND);
-        SQLFreeHandle(SQL_HANDLE_STMT, s);
-        SQLDisconnect(dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    Session c(dsn);
+    if (!c.failure.empty())
+        return c.failure;
+    SQL_NUMERIC_STRUCT num;
+    std::memset(&num, 0xAB, sizeof num);
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLExecDirect(c.s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(c.s);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(c.s, 1, SQL_C_NUMERIC, &num, sizeof num, &ind);
+    std::string out = std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&num), sizeof num);
+    // The same bound to the column.
+    SQLFreeStmt(c.s, SQL_CLOSE);
+    SQL_NUMERIC_STRUCT bound;
+    std::memset(&bound, 0xAB, sizeof bound);
+    rc = SQLBindCol(c.s, 1, SQL_C_NUMERIC, &bound, sizeof bound, &ind);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLExecDirect(c.s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(c.s);
+    out += " bound " + std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&bound), sizeof bound);
+    SQLFreeStmt(c.s, SQL_UNBIND);
     return out;
 }
 
@@ -283,7 +270,7 @@ std::string numericResult(const std::string &dsn) {
 
 // A numeric structure arrives as the data source fills it directly.
 TEST(NumericStructure, ArrivesAsDirectly) {
-    if (!std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
+    if (!postgresAvailable())
         GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
     const std::string direct = numericResult("pgdb");
     EXPECT_EQ(direct.substr(0, 2), "0:") << "the data source fills it";
