@@ -6,7 +6,7 @@
 #include "core/Helpers.h"
 #include "core/ProgramValues.h"
 #include "core/SettingKeys.h"
-#include "ui/MainWindow.h"
+#include "ItemsWindow.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -97,31 +97,23 @@ bool ProgramHost::acquireSingleInstance()
 
 void ProgramHost::createMainWindow()
 {
-    window_ = std::make_unique<MainWindow>();
-    // Window load: the stored size (the designed size when none, or not a number).
-    window_->setHeightTwips(readWindowSize(keys::MainFormHeight, MainWindow::DesignedHeightTwips)
-                                .value_or(MainWindow::DesignedHeightTwips));
-    window_->setWidthTwips(readWindowSize(keys::MainFormWidth, MainWindow::DesignedWidthTwips)
-                               .value_or(MainWindow::DesignedWidthTwips));
-    window_->setCloseHandler([this] { runCloseSequence(*this); });
     browser_ = std::make_unique<ItemBrowser>(*db_);
-    window_->setViewCaption(noViewCaption());
+    window_ = std::make_unique<ItemsWindow>(*browser_);
+    if (maintenanceWindow)
+        window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
+    if (connectWindow)
+        connectWindow(*window_);
+    window_->load();
+    window_->setCloseHandler([this] { runCloseSequence(*this); });
 }
 
 void ProgramHost::selectView(StartView view)
 {
     switch (view) {
-    case StartView::All: browser_->selectView(ItemView::All); break;
-    case StartView::Active: browser_->selectView(ItemView::Active); break;
-    case StartView::Inactive: browser_->selectView(ItemView::Inactive); break;
+    case StartView::All: window_->selectView(ItemView::All); break;
+    case StartView::Active: window_->selectView(ItemView::Active); break;
+    case StartView::Inactive: window_->selectView(ItemView::Inactive); break;
     }
-    window_->setViewCaption(browser_->caption());
-    showCounters();
-}
-
-void ProgramHost::showCounters()
-{
-    window_->setCounters(browser_->position(), browser_->total());
 }
 
 void ProgramHost::closeSplash()
@@ -166,6 +158,15 @@ void ProgramHost::deleteFile(const QString& path)
 void ProgramHost::showMainWindow()
 {
     window_->show();
+    const QString shot = qEnvironmentVariable("GW_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        // Tool hook (tools/screenshot.sh): a picture of the main window once it settled.
+        QTimer::singleShot(800, window_.get(), [w = window_.get(), shot] {
+            if (!w->grab().save(shot))
+                std::fprintf(stderr, "could not save %s\n", qPrintable(shot));
+            w->close();
+        });
+    }
     if (envFlag("GW_CLOSE_WHEN_SHOWN")) {
         // Test hook: report what the window shows, then close it like the user would.
         QTimer::singleShot(0, window_.get(), [w = window_.get()] {
@@ -202,7 +203,7 @@ void ProgramHost::commitRecord()
     if (!browser_)
         return;
     try {
-        browser_->commit();
+        window_->commitRecord();
     } catch (const DbException& e) {
         throw failureOf(e);
     }

@@ -12,7 +12,7 @@ namespace gw {
 
 class Database;
 class ItemBrowser;
-class MainWindow;
+class ItemsWindow;
 class SplashWindow;
 
 class ProgramHost : public StartupHost, public CloseHost {
@@ -23,8 +23,11 @@ public:
     // Hooks of windows that other parts of the program provide; they do nothing until set.
     std::function<void()> dailyUpgradeCheck;
     std::function<void()> maintenanceWindow;
+    // Called after the main window is created, before its load step: other parts set the
+    // window's command hooks here.
+    std::function<void(ItemsWindow&)> connectWindow;
 
-    MainWindow* mainWindow() const { return window_.get(); }
+    ItemsWindow* mainWindow() const { return window_.get(); }
 
     // StartupHost
     OpenFailure openDatabase(const QString& path) override;
@@ -56,12 +59,11 @@ public:
     void endProgram() override;
 
 private:
-    void showCounters();
 
     std::unique_ptr<Database> db_;
     std::unique_ptr<ItemBrowser> browser_;
     std::unique_ptr<SplashWindow> splash_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ItemsWindow> window_;
     InstanceLock lock_;
 };
 
