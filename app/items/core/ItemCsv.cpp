@@ -177,7 +177,8 @@ CsvRecords readCsv(const QByteArray& text)
 {
     CsvRecords out;
     QStringDecoder utf8(QStringConverter::Utf8);
-    (void)utf8.decode(text);
+    const QString decoded = utf8.decode(text); // EncodedData decodes only when converted
+    Q_UNUSED(decoded);
     if (utf8.hasError()) {
         out.error = QStringLiteral("The file is not UTF-8 text.");
         return out;
