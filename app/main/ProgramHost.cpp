@@ -5,6 +5,7 @@
 #include "ItemSchema.h"
 #include "core/Helpers.h"
 #include "core/ProgramValues.h"
+#include "core/Prompt.h"
 #include "core/SettingKeys.h"
 #include "ItemsWindow.h"
 #include "ui/SplashWindow.h"
@@ -99,8 +100,7 @@ void ProgramHost::createMainWindow()
 {
     browser_ = std::make_unique<ItemBrowser>(*db_);
     window_ = std::make_unique<ItemsWindow>(*browser_);
-    if (maintenanceWindow)
-        window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
+    window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
     if (connectWindow)
         connectWindow(*window_);
     window_->load();
@@ -211,8 +211,30 @@ void ProgramHost::commitRecord()
 
 void ProgramHost::showMaintenanceWindow()
 {
-    if (maintenanceWindow)
-        maintenanceWindow();
+    runMaintenance(window_.get(), *this);
+}
+
+void ProgramHost::closeConnections()
+{
+    if (window_)
+        window_->detachBrowser();
+    browser_.reset();
+    values().ItemDatabase = nullptr;
+    db_.reset();
+}
+
+void ProgramHost::reopenDatabase()
+{
+    DbError error;
+    db_ = Database::open(values().DatabasePath, OpenMode::Shared, &error);
+    if (!db_) {
+        showStandardError(error.number, error.source, error.description);
+        return;
+    }
+    values().ItemDatabase = db_.get();
+    browser_ = std::make_unique<ItemBrowser>(*db_);
+    if (window_)
+        window_->setBrowser(*browser_);
 }
 
 QDateTime ProgramHost::now()

@@ -133,10 +133,11 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     EXPECT_TRUE(window->command("mnuToolbar")->isChecked());
     EXPECT_TRUE(window->command("mnuStatusBar")->isChecked());
     // Commands carried out elsewhere are there but disabled until their hook is set.
-    for (const char* name : {"mnuOptions", "Options", "mnuMaint", "mnuSpell", "mnuFind", "Find", "mnuStart", "EAll",
-                             "mnuExport", "mnuImport"})
+    for (const char* name : {"mnuOptions", "Options", "mnuMaint", "mnuSpell", "SpellCheck", "mnuStart", "EAll",
+                             "mnuCounters", "mnuCleanup"})
         EXPECT_FALSE(enabled(name)) << name;
-    for (const char* name : {"mnuExit", "mnuAbout", "mnuCalculator", "mnuCalendar", "mnuDuplicate", "Help"})
+    for (const char* name : {"mnuExit", "mnuAbout", "mnuCalculator", "mnuCalendar", "mnuDuplicate", "Help",
+                             "mnuFind", "Find", "mnuFindAgain", "mnuExport", "mnuImport"})
         EXPECT_TRUE(enabled(name)) << name;
 
     // The Actions menu's separators.
@@ -148,16 +149,16 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
                                "mnuEnded | mnuCounters | mnuDuplicate mnuCleanup");
 
     // A hook set before load enables its command and runs it.
-    int finds = 0;
+    int spells = 0;
     ItemBrowser b2(*db);
     ItemsWindow w2(b2);
-    w2.hooks().find = [&] { ++finds; };
+    w2.hooks().spellCheck = [&] { ++spells; };
     w2.load();
     w2.selectView(ItemView::All);
-    EXPECT_TRUE(w2.command("Find")->isEnabled());
-    w2.command("mnuFind")->trigger();
-    w2.command("Find")->trigger();
-    EXPECT_EQ(finds, 2);
+    EXPECT_TRUE(w2.command("SpellCheck")->isEnabled());
+    w2.command("mnuSpell")->trigger();
+    w2.command("SpellCheck")->trigger();
+    EXPECT_EQ(spells, 2);
 }
 
 TEST_F(ItemsWindowTest, NavigationCommitsAndUpdatesTheCommands)

@@ -214,7 +214,7 @@ void ItemsWindow::buildFields()
 void ItemsWindow::pushField(const QString& column)
 {
     QWidget* w = fields_.value(column);
-    const QString text = browser_.field(column);
+    const QString text = browser_->field(column);
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
         if (e->text() != text) {
             e->setText(text);
@@ -232,18 +232,18 @@ void ItemsWindow::showCurrent()
 {
     showing_ = true;
     for (auto it = fields_.constBegin(); it != fields_.constEnd(); ++it) {
-        it.value()->setEnabled(browser_.isBound(it.key()) && browser_.hasCurrent());
+        it.value()->setEnabled(browser_->isBound(it.key()) && browser_->hasCurrent());
         pushField(it.key());
     }
-    placement_->setCurrentText(browser_.placement());
-    if (!browser_.auctionLength().isEmpty() || !browser_.hasCurrent())
-        length_->setCurrentText(browser_.auctionLength());
-    position_->setText(browser_.position());
-    total_->setText(browser_.total());
-    setWindowTitle(browser_.caption());
-    command(QStringLiteral("mnuAll"))->setChecked(browser_.isChecked(ItemView::All));
-    command(QStringLiteral("mnuActive"))->setChecked(browser_.isChecked(ItemView::Active));
-    command(QStringLiteral("mnuInactive"))->setChecked(browser_.isChecked(ItemView::Inactive));
+    placement_->setCurrentText(browser_->placement());
+    if (!browser_->auctionLength().isEmpty() || !browser_->hasCurrent())
+        length_->setCurrentText(browser_->auctionLength());
+    position_->setText(browser_->position());
+    total_->setText(browser_->total());
+    setWindowTitle(browser_->caption());
+    command(QStringLiteral("mnuAll"))->setChecked(browser_->isChecked(ItemView::All));
+    command(QStringLiteral("mnuActive"))->setChecked(browser_->isChecked(ItemView::Active));
+    command(QStringLiteral("mnuInactive"))->setChecked(browser_->isChecked(ItemView::Inactive));
     showing_ = false;
     updateRecordCommands();
     UpdateNavButtons();
@@ -255,25 +255,25 @@ void ItemsWindow::wireFieldRules()
     auto edit = [this](const char* column) { return qobject_cast<QLineEdit*>(fields_.value(QLatin1String(column))); };
 
     connect(edit("EbayID"), &QLineEdit::textEdited, this, [this](const QString& t) {
-        browser_.ebayIdChanged(t);
+        browser_->ebayIdChanged(t);
         pushField(QStringLiteral("EbayID"));
         updateRecordCommands();
     });
     connect(edit("ShortDescription"), &QLineEdit::textEdited, this, [this](const QString& t) {
-        browser_.shortDescriptionChanged(t);
+        browser_->shortDescriptionChanged(t);
         updateRecordCommands();
     });
     auto* description = qobject_cast<QPlainTextEdit*>(fields_.value(QStringLiteral("Description")));
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (showing_)
             return;
-        browser_.descriptionChanged(description->toPlainText());
+        browser_->descriptionChanged(description->toPlainText());
         updateRecordCommands();
     });
     for (int n = 1; n <= 3; ++n) {
         QLineEdit* e = edit(QStringLiteral("Picture%1Path").arg(n).toLatin1().constData());
         connect(e, &QLineEdit::textEdited, this, [this, n](const QString& t) {
-            browser_.picturePathChanged(n, t);
+            browser_->picturePathChanged(n, t);
             updateRecordCommands();
             applyRequests();
         });
@@ -281,32 +281,32 @@ void ItemsWindow::wireFieldRules()
     for (const char* column : {"Cost", "Reserve", "MinBid"}) {
         const QString c = QLatin1String(column);
         connect(edit(column), &QLineEdit::textEdited, this, [this, c](const QString& t) {
-            browser_.moneyChanged(c, t);
+            browser_->moneyChanged(c, t);
             pushField(c);
         });
     }
     connect(edit("DateAuctionStarted"), &QLineEdit::editingFinished, this, [this] {
-        browser_.dateStartedLeft(qobject_cast<QLineEdit*>(fields_.value(QStringLiteral("DateAuctionStarted")))->text());
+        browser_->dateStartedLeft(qobject_cast<QLineEdit*>(fields_.value(QStringLiteral("DateAuctionStarted")))->text());
         pushField(QStringLiteral("DateAuctionEnds"));
     });
     connect(length_, &QComboBox::textActivated, this, [this](const QString& t) {
-        browser_.auctionLengthChosen(t);
+        browser_->auctionLengthChosen(t);
         pushField(QStringLiteral("DateAuctionEnds"));
     });
     connect(placement_, &QComboBox::textActivated, this, [this](const QString& t) {
-        browser_.placementChosen(t);
+        browser_->placementChosen(t);
         pushField(QStringLiteral("ImageLocation"));
     });
     // Scrolling the list with the keys chooses too.
     connect(placement_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (showing_ || t.isEmpty())
             return;
-        browser_.placementChosen(t);
+        browser_->placementChosen(t);
         pushField(QStringLiteral("ImageLocation"));
     });
     auto check = [this](const char* column) { return qobject_cast<QCheckBox*>(fields_.value(QLatin1String(column))); };
-    connect(check("UseCounter"), &QCheckBox::clicked, this, [this](bool on) { browser_.useCounterChanged(on); });
-    connect(check("Active"), &QCheckBox::clicked, this, [this](bool on) { browser_.activeChanged(on); });
+    connect(check("UseCounter"), &QCheckBox::clicked, this, [this](bool on) { browser_->useCounterChanged(on); });
+    connect(check("Active"), &QCheckBox::clicked, this, [this](bool on) { browser_->activeChanged(on); });
 }
 
 } // namespace gw

@@ -4,7 +4,9 @@
 #include "BigInputWindow.h"
 #include "CalculatorWindow.h"
 #include "CalendarWindow.h"
+#include "FindWindow.h"
 #include "ItemBrowser.h"
+#include "ItemTransfer.h"
 #include "ItemsWindowRules.h"
 #include "PicturePreview.h"
 #include "StatusPanels.h"
@@ -41,11 +43,25 @@ const QString TooLargeText = QStringLiteral(
 
 } // namespace
 
-ItemsWindow::ItemsWindow(ItemBrowser& browser, QWidget* parent) : QMainWindow(parent), browser_(browser)
+ItemsWindow::ItemsWindow(ItemBrowser& browser, QWidget* parent) : QMainWindow(parent), browser_(&browser)
 {
     setObjectName(QStringLiteral("frmItems"));
     setWindowTitle(QStringLiteral("Gavelwise Heritage"));
     setWindowIcon(programIcon());
+    // The commands this window carries out with the find window and the CSV transfer.
+    hooks_.find = [this] {
+        findWindow()->find();
+        showCurrent();
+    };
+    hooks_.findAgain = [this] {
+        findWindow()->findAgain();
+        showCurrent();
+    };
+    hooks_.exportItems = [this] { exportItemsInteractive(this, *browser_); };
+    hooks_.importItems = [this] {
+        importItemsInteractive(this, *browser_);
+        showCurrent();
+    };
     buildMenus();
     buildToolBar();
     buildFields();
@@ -140,7 +156,7 @@ void ItemsWindow::wireCommands()
         for (QString& slot : values().PictureFiles)
             slot.clear();
         for (int n = 1; n <= 3; ++n)
-            values().PictureFiles[static_cast<size_t>(n)] = browser_.field(QStringLiteral("Picture%1Path").arg(n));
+            values().PictureFiles[static_cast<size_t>(n)] = browser_->field(QStringLiteral("Picture%1Path").arg(n));
         if (hooks_.endingAuction)
             hooks_.endingAuction();
     });
@@ -148,7 +164,7 @@ void ItemsWindow::wireCommands()
     bindCommand({QStringLiteral("mnuDuplicate")}, [this] { duplicateItem(); });
     bindCommand({QStringLiteral("mnuCleanup")}, [this] {
         for (int n = 1; n <= 3; ++n)
-            values().PictureFiles[static_cast<size_t>(n)] = browser_.field(QStringLiteral("Picture%1Path").arg(n));
+            values().PictureFiles[static_cast<size_t>(n)] = browser_->field(QStringLiteral("Picture%1Path").arg(n));
         if (hooks_.cleanup)
             hooks_.cleanup();
     });
@@ -191,7 +207,7 @@ void ItemsWindow::setCommandEnabled(const QStringList& names, bool on)
 
 void ItemsWindow::updateRecordCommands()
 {
-    const ItemCommands c = browser_.commands();
+    const ItemCommands c = browser_->commands();
     const ItemsCommandHooks& h = hooks_;
     auto has = [](const auto& f) { return static_cast<bool>(f); };
     setCommandEnabled({QStringLiteral("mnuOptions"), QStringLiteral("Options")}, has(h.options));
@@ -204,8 +220,8 @@ void ItemsWindow::updateRecordCommands()
     setCommandEnabled({QStringLiteral("mnuStart"), QStringLiteral("EAdd")}, has(h.ebayStart));
     setCommandEnabled({QStringLiteral("mnuAllOpen"), QStringLiteral("EAll")}, has(h.ebayAllOpen));
     setCommandEnabled({QStringLiteral("mnuCounters")}, has(h.viewCounters));
-    setCommandEnabled({QStringLiteral("mnuCleanup")}, has(h.cleanup) && browser_.hasCurrent());
-    setCommandEnabled({QStringLiteral("mnuDuplicate")}, browser_.hasCurrent());
+    setCommandEnabled({QStringLiteral("mnuCleanup")}, has(h.cleanup) && browser_->hasCurrent());
+    setCommandEnabled({QStringLiteral("mnuDuplicate")}, browser_->hasCurrent());
     setCommandEnabled({QStringLiteral("mnuEnded"), QStringLiteral("Ended")}, has(h.endingAuction) && c.endingAuction);
     setCommandEnabled({QStringLiteral("mnuListing"), QStringLiteral("EList")}, has(h.ebayListing) && c.ebayListing);
     setCommandEnabled({QStringLiteral("mnuUpload"), QStringLiteral("Upload")}, has(h.uploadImages) && c.uploadImages);
@@ -219,7 +235,7 @@ void ItemsWindow::updateRecordCommands()
 
 void ItemsWindow::UpdateNavButtons()
 {
-    const NavCommands n = browser_.navigation();
+    const NavCommands n = browser_->navigation();
     setCommandEnabled({QStringLiteral("First"), QStringLiteral("mnuFirst"), QStringLiteral("Last"),
                        QStringLiteral("mnuLast")},
                       n.first);
@@ -232,56 +248,82 @@ void ItemsWindow::UpdateNavButtons()
 
 void ItemsWindow::selectView(ItemView view)
 {
-    browser_.selectView(view);
+    browser_->selectView(view);
     showCurrent();
 }
 
-void ItemsWindow::commitRecord() { browser_.commit(); }
+void ItemsWindow::commitRecord()
+{
+    if (browser_)
+        browser_->commit();
+}
+
+FindWindow* ItemsWindow::findWindow()
+{
+    if (find_ == nullptr)
+        find_ = new FindWindow(*browser_, this);
+    return find_;
+}
+
+void ItemsWindow::detachBrowser()
+{
+    repeatTimer_->stop();
+    delete find_;
+    find_ = nullptr;
+    browser_ = nullptr;
+}
+
+void ItemsWindow::setBrowser(ItemBrowser& browser)
+{
+    browser_ = &browser;
+    selectView(viewFromSavedName(readSetting(keys::ItemsViewed)).value_or(ItemView::All));
+    repeatTimer_->start(NavRepeat::SlowMs);
+}
 
 void ItemsWindow::navigate(NavDirection direction)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (direction == NavDirection::Previous)
-        browser_.movePrevious();
+        browser_->movePrevious();
     else if (direction == NavDirection::Next)
-        browser_.moveNext();
+        browser_->moveNext();
     showCurrent();
     QApplication::restoreOverrideCursor();
 }
 
 void ItemsWindow::moveFirst()
 {
-    browser_.moveFirst();
+    browser_->moveFirst();
     showCurrent();
 }
 
 void ItemsWindow::moveLast()
 {
-    browser_.moveLast();
+    browser_->moveLast();
     showCurrent();
 }
 
 void ItemsWindow::addItem()
 {
-    browser_.add();
+    browser_->add();
     showCurrent();
 }
 
 void ItemsWindow::deleteItem()
 {
-    browser_.removeCurrent();
+    browser_->removeCurrent();
     showCurrent();
 }
 
 void ItemsWindow::duplicateItem()
 {
-    browser_.duplicate();
+    browser_->duplicate();
     showCurrent();
 }
 
 void ItemsWindow::applyRequests()
 {
-    const WindowRequests r = browser_.takeRequests();
+    const WindowRequests r = browser_->takeRequests();
     for (int i = 0; i < r.beeps; ++i)
         QApplication::beep();
     if (r.focusShortDescription)
@@ -308,8 +350,10 @@ void ItemsWindow::startAutoRepeat(NavDirection d)
 
 void ItemsWindow::autoRepeatTick()
 {
+    if (!browser_)
+        return;
     const NavDirection held = repeat_.held();
-    const NavRepeat::Tick t = repeat_.tick(browser_.position().toInt(), browser_.total().toInt());
+    const NavRepeat::Tick t = repeat_.tick(browser_->position().toInt(), browser_->total().toInt());
     if (repeatTimer_->interval() != t.intervalMs)
         repeatTimer_->setInterval(t.intervalMs);
     if (t.step)
@@ -331,7 +375,7 @@ void ItemsWindow::toolbarNav(NavDirection d)
 
 void ItemsWindow::previewPicture(int n)
 {
-    if (n < 1 || n > 3 || browser_.field(QStringLiteral("Picture%1Path").arg(n)).trimmed().isEmpty())
+    if (n < 1 || n > 3 || browser_->field(QStringLiteral("Picture%1Path").arg(n)).trimmed().isEmpty())
         return;
     loadPreview(n);
 }
@@ -339,7 +383,7 @@ void ItemsWindow::previewPicture(int n)
 void ItemsWindow::loadPreview(int n)
 {
     highlighted_ = n;
-    browser_.setPreviewedPicture(n);
+    browser_->setPreviewedPicture(n);
     for (int i = 1; i <= 3; ++i) {
         QLabel* l = pictureLabels_[static_cast<size_t>(i)];
         QPalette p = l->palette();
@@ -347,7 +391,7 @@ void ItemsWindow::loadPreview(int n)
         l->setPalette(p);
     }
     const QString fallback = values().programFile(QStringLiteral("logormsm.gif"));
-    if (preview_->showPicture(browser_.field(QStringLiteral("Picture%1Path").arg(n)), fallback))
+    if (preview_->showPicture(browser_->field(QStringLiteral("Picture%1Path").arg(n)), fallback))
         prompt().message(TooLargeText, QStringLiteral("Image too large"), PromptIcon::Warning);
 }
 
@@ -357,12 +401,12 @@ void ItemsWindow::choosePicture(int n)
     const auto path = prompt().openFile(QString(), folder, dialogFilter(QLatin1String(PictureFilter)));
     if (!path)
         return;
-    if (!browser_.pictureChosen(n, *path))
+    if (!browser_->pictureChosen(n, *path))
         return;
     pushField(QStringLiteral("Picture%1Path").arg(n));
     writeSetting(keys::ImageDefFolder, FolderOfPath(*path));
     updateRecordCommands();
-    browser_.takeRequests();
+    browser_->takeRequests();
     loadPreview(n);
 }
 
@@ -377,7 +421,7 @@ void ItemsWindow::editDescription()
         d->setPlainText(text); // its change rule hands the text to the browser
     };
     targets.adStudioText = hooks_.adStudioText;
-    runBigInput(QLatin1String(ItemsLongDescriptionKey), browser_.field(QStringLiteral("Description")), targets, this);
+    runBigInput(QLatin1String(ItemsLongDescriptionKey), browser_->field(QStringLiteral("Description")), targets, this);
 }
 
 void ItemsWindow::sendEditKey(int key)
@@ -502,6 +546,8 @@ void ItemsWindow::closeEvent(QCloseEvent* event)
 
 bool ItemsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!browser_)
+        return QMainWindow::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     const QString column = w ? w->property("DataField").toString() : QString();
     switch (event->type()) {
@@ -517,8 +563,8 @@ bool ItemsWindow::eventFilter(QObject* watched, QEvent* event)
         auto* k = static_cast<QKeyEvent*>(event);
         const bool money = column == QLatin1String("Cost") || column == QLatin1String("Reserve")
                            || column == QLatin1String("MinBid");
-        if (money && !k->text().isEmpty() && k->text().at(0).isPrint() && !browser_.moneyKeyTyped(k->text().at(0))) {
-            browser_.takeRequests();
+        if (money && !k->text().isEmpty() && k->text().at(0).isPrint() && !browser_->moneyKeyTyped(k->text().at(0))) {
+            browser_->takeRequests();
             QApplication::beep();
             return true;
         }
@@ -527,14 +573,14 @@ bool ItemsWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut:
         if (column.startsWith(QLatin1String("Picture")) && !showing_) {
             const int n = column.mid(7, 1).toInt();
-            if (!browser_.picturePathLeft(n)) {
+            if (!browser_->picturePathLeft(n)) {
                 pushField(column);
                 updateRecordCommands();
             }
             applyRequests();
         } else if (length_ && watched == length_->lineEdit()) {
-            browser_.auctionLengthLeft(length_->currentText());
-            length_->setCurrentText(browser_.auctionLength());
+            browser_->auctionLengthLeft(length_->currentText());
+            length_->setCurrentText(browser_->auctionLength());
         }
         break;
     case QEvent::MouseButtonDblClick:

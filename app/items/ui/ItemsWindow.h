@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace gw {
 
+class FindWindow;
 class ItemBrowser;
 class PicturePreview;
 class StatusPanels;
@@ -75,7 +76,11 @@ public:
     void showCurrent();      // fields from the browser, then what the browser asks for
     void UpdateNavButtons(); // navigation commands from position and total
     void commitRecord();     // the browser takes the fields' texts and writes them
-    ItemBrowser& browser() { return browser_; }
+    ItemBrowser& browser() { return *browser_; }
+    // The database is closed and opened again around an archive or restore: the window lets
+    // go of its browser, and takes the new one (showing the stored view).
+    void detachBrowser();
+    void setBrowser(ItemBrowser& browser);
 
     QString positionText() const;
     QString totalText() const;
@@ -143,8 +148,10 @@ private:
     void placeStretch();
     void loadPreview(int n);
     void startAutoRepeat(NavDirection d);
+    FindWindow* findWindow();
 
-    ItemBrowser& browser_;
+    ItemBrowser* browser_;
+    FindWindow* find_ = nullptr; // kept once shown, so its fields persist
     ItemsCommandHooks hooks_;
     QHash<QString, QAction*> commands_;
     QHash<QString, QWidget*> fields_; // column -> widget
