@@ -25,6 +25,8 @@ VALUES ('1234567890', 'Antiques:Lamps', 'Brass needle lamp, 1920s',
 SQL
 export XDG_CONFIG_HOME="$work/config" GW_INSTANCE_LOCK="$work/lock" GW_SKIP_SPLASH_PAUSE=1 GW_SCREENSHOT="$out"
 mkdir -p "$XDG_CONFIG_HOME/gavelwise"
-printf '[Maint]\nUpgradeAlways=0\n' > "$XDG_CONFIG_HOME/gavelwise/settings.ini"
+# GW_SHOT_WIDTH / GW_SHOT_HEIGHT: the window's size in twips (the designed size by default).
+printf '[Gavelwise|Maint]\nUpgradeAlways=0\n[Gavelwise|Options]\nMainFormWidth=%s\nMainFormHeight=%s\n' \
+    "${GW_SHOT_WIDTH:-11880}" "${GW_SHOT_HEIGHT:-5385}" > "$XDG_CONFIG_HOME/gavelwise/settings.ini"
 xvfb-run -a -s "-screen 0 1280x900x24" "$work/gavwis2"
 echo "saved $out"

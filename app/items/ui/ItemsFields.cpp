@@ -73,7 +73,8 @@ void ItemsWindow::buildFields()
     stretch_->setProperty("BorderType", QVariant::fromValue(short(1)));  // none
     stretch_->setProperty("ChildAlign", QVariant::fromValue(short(3)));  // proportional, sizes too
     stretch_->setProperty("AutoConfig", QVariant::fromValue(short(1)));  // collect the children
-    stretch_->setProperty("AdjustFont", true);
+    // Fonts keep their size: scaled by the height alone they would overflow a wide, low window.
+    stretch_->setProperty("AdjustFont", false);
     QWidget* s = stretch_;
     // The designed size of the fields' font; the stretch control scales it with the window.
     QFont small = s->font();
