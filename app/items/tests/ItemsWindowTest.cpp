@@ -190,6 +190,27 @@ TEST_F(ItemsWindowTest, NavigationCommitsAndUpdatesTheCommands)
     EXPECT_EQ(edit("ShortDescription")->text(), "Item 3 changed");
 }
 
+TEST_F(ItemsWindowTest, FindAndFindAgainShowTheFoundItem)
+{
+    open(6);
+    QTimer::singleShot(0, [] {
+        QWidget* find = QApplication::activeModalWidget();
+        ASSERT_NE(find, nullptr);
+        EXPECT_EQ(find->objectName(), "frmFind");
+        find->findChild<QLineEdit*>("txtDescription")->setText(QStringLiteral("*Item*"));
+        find->findChild<QWidget*>("optFromCurrent")->metaObject()->invokeMethod(find->findChild<QWidget*>("optFromCurrent"), "click");
+        find->findChild<QWidget*>("cmdFind")->metaObject()->invokeMethod(find->findChild<QWidget*>("cmdFind"), "click");
+    });
+    window->command("mnuNext")->trigger();
+    window->command("mnuFind")->trigger();
+    EXPECT_EQ(window->positionText(), "3");
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 3");
+    EXPECT_TRUE(enabled("Prev"));
+    window->command("mnuFindAgain")->trigger();
+    EXPECT_EQ(window->positionText(), "4");
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 4");
+}
+
 TEST_F(ItemsWindowTest, EmptyActiveViewDisablesEverythingAndAddGoesToAll)
 {
     open(2);
