@@ -211,6 +211,35 @@ TEST_F(ItemsWindowTest, FindAndFindAgainShowTheFoundItem)
     EXPECT_EQ(edit("ShortDescription")->text(), "Item 4");
 }
 
+TEST_F(ItemsWindowTest, DeleteAndDuplicateShowTheirResult)
+{
+    open(5);
+    const QString ask = QStringLiteral("You are about to delete the current auction.  You will not be able to get it "
+                                       "back. \n\r\n\rClick OK to continue, or Cancel to Abort");
+    window->command("mnuNext")->trigger();
+    window->command("mnuNext")->trigger();
+    prompts.expectMessage(ask, "Deleting Auction", PromptIcon::Warning, PromptButtons::OkCancel, PromptAnswer::Ok);
+    window->command("Del")->trigger();
+    EXPECT_EQ(window->positionText(), "3");
+    EXPECT_EQ(window->totalText(), "4");
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 4");
+    window->command("Last")->trigger();
+    prompts.expectMessage(ask, "Deleting Auction", PromptIcon::Warning, PromptButtons::OkCancel, PromptAnswer::Ok);
+    prompts.expectMessage("You cannot delete the last item.", QString(), PromptIcon::None, PromptButtons::Ok,
+                          PromptAnswer::Ok);
+    window->command("mnuDelete")->trigger();
+    EXPECT_EQ(window->totalText(), "4");
+
+    edit("Cost")->selectAll();
+    QTest::keyClicks(edit("Cost"), "12");
+    window->command("mnuDuplicate")->trigger();
+    EXPECT_EQ(window->positionText(), "5");
+    EXPECT_EQ(window->totalText(), "5");
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 5");
+    EXPECT_EQ(edit("Cost")->text(), "12");
+    EXPECT_EQ(edit("EbayID")->text(), "");
+}
+
 TEST_F(ItemsWindowTest, EmptyActiveViewDisablesEverythingAndAddGoesToAll)
 {
     open(2);
