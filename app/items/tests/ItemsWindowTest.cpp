@@ -33,6 +33,13 @@ using namespace gw;
 
 namespace {
 
+// Run by hand as well as by ctest: the control libraries are in the program folder.
+const bool controlPathSet = [] {
+    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
+        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
+    return true;
+}();
+
 class ItemsWindowTest : public gw::test::ItemDbFixture {
 protected:
     void SetUp() override
