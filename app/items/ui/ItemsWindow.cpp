@@ -268,14 +268,14 @@ FindWindow* ItemsWindow::findWindow()
 void ItemsWindow::detachBrowser()
 {
     repeatTimer_->stop();
-    delete find_;
-    find_ = nullptr;
     browser_ = nullptr;
 }
 
 void ItemsWindow::setBrowser(ItemBrowser& browser)
 {
     browser_ = &browser;
+    if (find_)
+        find_->setBrowser(browser);
     selectView(viewFromSavedName(readSetting(keys::ItemsViewed)).value_or(ItemView::All));
     repeatTimer_->start(NavRepeat::SlowMs);
 }
