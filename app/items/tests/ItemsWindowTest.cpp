@@ -247,6 +247,26 @@ TEST_F(ItemsWindowTest, DeleteAndDuplicateShowTheirResult)
     EXPECT_EQ(edit("EbayID")->text(), "");
 }
 
+TEST_F(ItemsWindowTest, TakesTheBrowserOfTheReopenedDatabase)
+{
+    open(4, ItemView::Active); // items 1 and 3
+    window->command("mnuNext")->trigger();
+    window->detachBrowser();
+    window->autoRepeatTick(); // the timer may still fire: nothing to step
+    browser.reset();
+    db.reset();
+    DbError error;
+    db = Database::open(path, OpenMode::Shared, &error);
+    ASSERT_TRUE(db);
+    browser = std::make_unique<ItemBrowser>(*db);
+    window->setBrowser(*browser);
+    EXPECT_EQ(window->windowTitle(), "Gavelwise - Viewing all Active Auctions...");
+    EXPECT_EQ(window->positionText(), "1");
+    EXPECT_EQ(window->totalText(), "2");
+    window->command("mnuNext")->trigger();
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 3");
+}
+
 TEST_F(ItemsWindowTest, EmptyActiveViewDisablesEverythingAndAddGoesToAll)
 {
     open(2);
