@@ -60,6 +60,7 @@ void ItemsWindow::buildFields()
 {
     holder_ = new QWidget(this);
     holder_->setObjectName(QStringLiteral("picClient"));
+    holder_->installEventFilter(this);
     setCentralWidget(holder_);
     QString error;
     stretch_ = ControlFactory::create(QStringLiteral("cvStretch.cvStretchCtrl.1"), holder_, &error);

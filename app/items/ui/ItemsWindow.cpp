@@ -526,14 +526,6 @@ void ItemsWindow::changeEvent(QEvent* event)
         refreshLinks();
 }
 
-bool ItemsWindow::event(QEvent* event)
-{
-    // The central area is laid out after the window's resize; follow it too.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, [this] { placeStretch(); });
-    return QMainWindow::event(event);
-}
-
 void ItemsWindow::closeEvent(QCloseEvent* event)
 {
     if (!closing_) {
@@ -546,6 +538,11 @@ void ItemsWindow::closeEvent(QCloseEvent* event)
 
 bool ItemsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The client area also changes when a bar is shown or hidden.
+    if (watched == holder_ && event->type() == QEvent::Resize) {
+        placeStretch();
+        return false;
+    }
     if (!browser_)
         return QMainWindow::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
