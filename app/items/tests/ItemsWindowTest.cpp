@@ -86,6 +86,13 @@ TEST_F(ItemsWindowTest, EveryFieldLivesInOneStretchControlFromTheFactory)
     QWidget* stretch = window->stretch();
     EXPECT_STREQ(stretch->metaObject()->className(), "CcvStretchCtrl");
     EXPECT_EQ(window->objectName(), "frmItems");
+    {
+        ItemBrowser noView(*db);
+        ItemsWindow fresh(noView);
+        EXPECT_EQ(fresh.windowTitle(), "Gavelwise Heritage");
+        EXPECT_TRUE(fresh.command("mnuAll")->isChecked());
+        EXPECT_FALSE(fresh.command("Next")->isEnabled());
+    }
     const char* columns[] = {"ShortDescription", "Description", "Picture1Path", "Picture2Path", "Picture3Path",
                              "Category", "Cost", "Reserve", "MinBid", "EbayID", "Active", "DateAuctionStarted",
                              "DateAuctionEnds", "LastPrice", "LastChecked", "UseCounter", "ImageLocation", "ID"};
