@@ -34,7 +34,6 @@
 
 namespace gw {
 
-
 ItemsWindow::ItemsWindow(ItemBrowser& browser, QWidget* parent) : QMainWindow(parent), browser_(&browser)
 {
     setObjectName(QStringLiteral("frmItems"));
@@ -105,7 +104,6 @@ void ItemsWindow::load()
     placement_->setCurrentText(readSetting(keys::ImgPlacement));
     refreshLinks();
 }
-
 
 // ---- views, records and navigation
 
