@@ -306,18 +306,22 @@ void Server::acceptReady() {
 }
 
 void Server::admit(int fd, const std::string& peer) {
-    // The limit comes before any per-client resource: no thread, no buffers.
-    if (active_.load() >= config_.maxConnections) {
-        refuseAtOnce(fd, peer, "too many connections");
-        return;
-    }
     std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t occupied = 0;
     std::size_t pending = 0;
     for (const auto& c : connections_) {
-        if (!c->finished.load() && !c->state.ending() &&
-            c->state.phase() == ConnectionState::Handshake) {
-            ++pending;
-        }
+        if (c->finished.load()) continue;
+        const bool beforeHandshake = c->state.phase() == ConnectionState::Handshake;
+        // A connection ended before its handshake holds nothing but a thread leaving a
+        // read; counting it would let a burst of silent sockets lock real clients out.
+        if (c->state.ending() && beforeHandshake) continue;
+        ++occupied;
+        if (beforeHandshake && !c->state.ending()) ++pending;
+    }
+    // The limit comes before any per-client resource: no thread, no buffers.
+    if (occupied >= config_.maxConnections) {
+        refuseAtOnce(fd, peer, "too many connections");
+        return;
     }
     if (pending >= config_.maxPendingHandshakes) evictOldestPending();
 
