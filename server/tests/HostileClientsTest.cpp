@@ -60,6 +60,7 @@ TEST(HostileClients, SilentSocketsNeitherLockOutRealClientsNorCostAThreadEach) {
     const int before = server.threads();
     auto silent = openSilent(server.port(), 60);
     // Evicted connections end their threads as they notice; then only the pending remain.
+    std::this_thread::sleep_for(300ms);
     for (int i = 0; i < 100 && server.threads() > before + 4; ++i) std::this_thread::sleep_for(20ms);
     EXPECT_LE(server.threads(), before + 4) << "only MaxPendingHandshakes silent sockets hold a thread";
     // A real client gets through at once, silent sockets or not.
