@@ -1,5 +1,6 @@
 #include "ListingGenerator.h"
 
+#include "FileProbe.h"
 #include "ListingText.h"
 #include "Themeset.h"
 
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace gw {
 
@@ -25,34 +24,6 @@ const QString PictureMissingText =
                    "You cannot put a URL in as an image path. It must be a path to an image on "
                    "the hard drive.");
 
-// Errors a file test or the write can raise, in the numbers the messages use.
-constexpr long ErrBadFileName = 52;
-constexpr long ErrPathFileAccess = 75;
-constexpr long ErrPathNotFound = 76;
-
-enum class Probe { Exists, Missing, Error };
-
-struct ProbeResult {
-    Probe probe = Probe::Missing;
-    long error = 0;
-};
-
-ProbeResult probeFile(const QString& path)
-{
-    if (path.contains(QChar(0)))
-        return {Probe::Error, ErrBadFileName};
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return {S_ISDIR(st.st_mode) ? Probe::Missing : Probe::Exists, 0};
-    switch (errno) {
-    case ENOENT:
-    case ENOTDIR: return {Probe::Missing, 0};
-    case ENAMETOOLONG:
-    case EINVAL: return {Probe::Error, ErrBadFileName};
-    default: return {Probe::Error, ErrPathFileAccess};
-    }
-}
-
 // A stop of the generation: the message is shown and the result is empty.
 struct Stop {
     QString caption, text;
@@ -62,13 +33,13 @@ struct Stop {
 
 Stop errorStop(long number)
 {
-    if (number == ErrPathNotFound)
+    if (number == fileerr::PathNotFound)
         return {QStringLiteral("Invalid directory"),
                 QStringLiteral("You have entered an invalid path for listing files. \n\r"
                                "Please enter a correct path under the Directories tab on the "
                                "Options panel."),
                 PromptIcon::Warning};
-    if (number == ErrBadFileName)
+    if (number == fileerr::BadFileName)
         return {QStringLiteral("Missing file"),
                 QStringLiteral("A file is bad or missing. Please ensure the drive with any "
                                "referenced graphic files is available.\n\r"
@@ -192,7 +163,7 @@ bool Generator::findTheme()
         return false;
     case ThemesetStatus::Unreadable:
     case ThemesetStatus::WriteFailed:
-        stop(errorStop(ErrPathFileAccess));
+        stop(errorStop(fileerr::PathFileAccess));
         return false;
     case ThemesetStatus::Ok: break;
     }
@@ -430,11 +401,11 @@ bool Generator::output()
     const QString dir = in_.programDir;
     const QFileInfo dirInfo(dir);
     if (dir.isEmpty() || !dirInfo.isDir()) {
-        stop(errorStop(ErrPathNotFound));
+        stop(errorStop(fileerr::PathNotFound));
         return false;
     }
     if (!writeFileAtomically(dir + QLatin1Char('/') + QLatin1String(listing::ListingFile), (t + CRLF).toUtf8())) {
-        stop(errorStop(ErrPathFileAccess));
+        stop(errorStop(fileerr::PathFileAccess));
         return false;
     }
     return true;
