@@ -404,7 +404,8 @@ bool Generator::output()
         stop(errorStop(fileerr::PathNotFound));
         return false;
     }
-    if (!writeFileAtomically(dir + QLatin1Char('/') + QLatin1String(listing::ListingFile), (t + CRLF).toUtf8())) {
+    if (!writeFileAtomically(dir + QLatin1Char('/') + QLatin1String(listing::ListingFile), (t + CRLF).toUtf8(), {},
+                             false)) {
         stop(errorStop(fileerr::PathFileAccess));
         return false;
     }

@@ -401,7 +401,7 @@ void setThemesetWriteFaultHook(std::function<bool()> hook)
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
-                         const std::function<bool()>& beforeRename)
+                         const std::function<bool()>& beforeRename, bool durable)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
@@ -423,7 +423,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes,
         else
             done += w;
     }
-    if (ok && ::fsync(fd) != 0)
+    if (ok && durable && ::fsync(fd) != 0)
         ok = false;
     // The old file's permissions, or the usual ones for a new file (mkstemp gives 0600).
     struct stat old {};
@@ -442,7 +442,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes,
         QFile::remove(tmpPath);
         return false;
     }
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = durable ? ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY) : -1;
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

@@ -141,9 +141,11 @@ ThemesetRead parseThemeset(const QByteArray& bytes);
 // Writes `bytes` to `path` so that the old file stays whole until the new one is complete:
 // a temporary file in the target's folder, flushed to disk, then renamed over the target.
 // `beforeRename` (tests) runs between the two steps; returning false stops there as a crash
-// would, leaving the target untouched. False on any failure.
+// would, leaving the target untouched. False on any failure. `durable` off skips the flushes
+// to disk (a generated page that is made again at will): still whole or old, but only as
+// safe against a power loss as the system's write-back allows.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes,
-                         const std::function<bool()>& beforeRename = {});
+                         const std::function<bool()>& beforeRename = {}, bool durable = true);
 void setThemesetWriteFaultHook(std::function<bool()> hook); // tests: applies to every rewrite
 
 // The four header lines and one "Default" record (new-record values); `now` for line 4.

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the media files shipped with the themes (backgrounds, border, title and inline
-images, sounds). All of them are our own, made from code; run it again to remake them:
+images, sounds) and the tests' sample item picture. All of them are our own, made from
+code; run it again to remake them:
 
-    python3 app/listing/data/make_media.py app/listing/data
+    python3 app/listing/data/make_media.py app/listing/data app/listing/tests/fixtures/vase.png
 """
 import math
 import os
@@ -87,7 +88,7 @@ def backgrounds(folder):
     stars = [(rnd.uniform(0, 128), rnd.uniform(0, 128), rnd.uniform(0.4, 1.3)) for _ in range(26)]
 
     def night(x, y):
-        base = mix((14, 22, 48), (28, 36, 72), (math.sin(x / 20.4) + math.sin(y / 16.3)) * 0.25 + 0.5)
+        base = mix((14, 22, 48), (28, 36, 72), (math.sin(x * math.pi / 32) + math.sin(y * math.pi / 21.33)) * 0.25 + 0.5)
         glow = 0.0
         for sx, sy, r in stars:
             dx = min(abs(x + 0.5 - sx), 128 - abs(x + 0.5 - sx))
@@ -204,12 +205,42 @@ def sounds(folder):
     sound(os.path.join(folder, "bells.wav"), [(0.0, 523.25), (0.25, 659.25), (0.5, 783.99), (0.75, 1046.5)], 1.8)
 
 
+def sample_item(path):
+    """A product picture for the tests' sample listing: a blue vase on a soft backdrop."""
+    w, h = 220, 260
+
+    def profile(v):  # half width of the vase at height v (0 top .. 1 bottom)
+        return 34 + 46 * math.sin(math.pi * min(1.0, max(0.0, (v - 0.08) / 0.92))) ** 1.4 - 16 * math.exp(-((v - 0.12) / 0.07) ** 2)
+
+    def pixel(x, y):
+        bg = mix((238, 234, 226), (214, 208, 198), y / h)
+        shadow = math.exp(-(((x - 110) / 70) ** 2 + ((y - 236) / 9) ** 2))
+        bg = mix(bg, (170, 164, 156), 0.6 * shadow)
+
+        def inside(px, py):
+            v = (py - 30) / 200
+            return 0 <= v <= 1 and abs(px - 110) <= profile(v)
+        c = coverage(inside, x, y, 3)
+        if c == 0:
+            return bg + (255,)
+        v = (y - 30) / 200
+        u = (x - 110) / max(1.0, profile(max(0.0, min(1.0, v))))
+        light = 0.55 + 0.45 * math.cos((u + 0.35) * 1.4)
+        body = mix((20, 50, 110), (90, 150, 220), max(0.0, min(1.0, light)))
+        if abs(math.sin(v * 18)) < 0.12 and 0.3 < v < 0.8:
+            body = mix(body, (240, 236, 220), 0.8)
+        return mix(bg, body, c) + (255,)
+    png(path, w, h, pixel)
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for sub, make in (("Backgr", backgrounds), ("Images", images), ("Sounds", sounds)):
         folder = os.path.join(root, sub)
         os.makedirs(folder, exist_ok=True)
         make(folder)
+    if len(sys.argv) > 2:
+        sample_item(sys.argv[2])
 
 
 if __name__ == "__main__":

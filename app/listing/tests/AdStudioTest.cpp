@@ -152,7 +152,7 @@ TEST_F(AdStudioTest, SelectingAThemeShowsItWithMediaExpanded)
     EXPECT_EQ(child<QComboBox>("cmbCellAlign")->currentText(), "Center");
     EXPECT_EQ(child<QSlider>("slBorderWidth")->value(), 2);
     EXPECT_FALSE(child<QCheckBox>("chkLoop")->isChecked());
-    EXPECT_EQ(child<QLineEdit>("txtFont_0")->text(), "Georgia");
+    EXPECT_EQ(child<QLineEdit>("txtFont_0")->text(), "Georgia, serif");
     const QFont f = child<QPlainTextEdit>("txtListText_0")->font();
     EXPECT_TRUE(f.bold());
     EXPECT_EQ(f.pointSize(), 24);

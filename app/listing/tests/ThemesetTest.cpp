@@ -208,3 +208,34 @@ TEST(MediaPlaceholders, ExpandOnlyTheirOwnPrefix)
 
 } // namespace
 } // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+// The shipped themeset: "Default" first with the new-record values, six or more themes of
+// our own, and every media file they name present in the media folders.
+TEST(ShippedThemeset, DefaultFirstAndEveryMediaFilePresent)
+{
+    const QString data = GW_LISTING_DATA;
+    const ThemesetRead r = readThemeset(data + "/standard.adt");
+    ASSERT_EQ(r.status, ThemesetStatus::Ok);
+    ASSERT_GE(r.data.records.size(), 7u);
+    EXPECT_EQ(writeAdtLine(r.data.records[0].values()), writeAdtLine(newThemeRecord("Default").values()));
+    EXPECT_EQ(r.data.header[0], "\"Subject\",\"Gavelwise Ad Themes\"");
+    EXPECT_EQ(r.data.header[1], "\"Name\",\"standard.adt\"");
+    EXPECT_EQ(r.data.names().removeDuplicates(), 0);
+    int media = 0;
+    for (const ThemeRecord& t : r.data.records) {
+        const ThemeValues v = loadedThemeValues(t, data);
+        for (const QString& p : {v.backgroundImage, v.soundFile, v.borderImage, v.titleImage, v.inlineImage}) {
+            if (p.isEmpty())
+                continue;
+            ++media;
+            EXPECT_TRUE(QFileInfo(p).isFile()) << t.name().toStdString() << ": " << p.toStdString();
+        }
+    }
+    EXPECT_GT(media, 10);
+}
+
+} // namespace
+} // namespace gw::test

@@ -99,7 +99,7 @@ TEST_F(ListingCommand, LocalListingWithAShippedTheme)
     EXPECT_TRUE(html.startsWith("</BLOCKQUOTE>\r\n<body background='file://" + QFile::encodeName(dir.path()) +
                                 "/Backgr/paper.png'>\r\n"))
         << html.left(300).toStdString();
-    EXPECT_TRUE(html.contains("<font face='Georgia' color=#801818 size=7><b>Brass lamp</b></font>"));
+    EXPECT_TRUE(html.contains("<font face='Georgia, serif' color=#801818 size=7><b>Brass lamp</b></font>"));
     EXPECT_TRUE(html.contains("src='file://" + QFile::encodeName(dir.path()) + "/Images/rule-gold.png'"));
     EXPECT_TRUE(html.contains("</td>\r\n<td align=Center width='1%'><br><br><img"));
     EXPECT_TRUE(html.endsWith("</a></small></center>\r\n"));
