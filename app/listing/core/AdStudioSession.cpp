@@ -129,7 +129,8 @@ void AdStudioSession::appendAndSelect(const QString& name, const ThemeRecord& re
 {
     if (!reportRewrite(appendTheme(themesetPath_, record)))
         return;
-    names_ << name;
+    // The name as the file holds it (a double quotation mark is written as "'").
+    names_ << QString(name).replace(QLatin1Char('"'), QLatin1Char('\''));
     selectTheme(int(names_.size()) - 1);
 }
 

@@ -113,7 +113,9 @@ bool AdtValue::isSet() const
 QString AdtValue::written() const
 {
     switch (kind) {
-    case Kind::String: return QLatin1Char('"') + text + QLatin1Char('"');
+    // The format has no escape for a double quotation mark; one written as it is would end
+    // the string early and leave the file unreadable, so it becomes an apostrophe.
+    case Kind::String: return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
     case Kind::Number: return numberText(number);
     case Kind::Boolean: return boolean ? QStringLiteral("#TRUE#") : QStringLiteral("#FALSE#");
     case Kind::DateTime: return QLatin1Char('#') + text + QLatin1Char('#');

@@ -190,6 +190,20 @@ TEST_F(Themesets, RewriteHappensInTheTargetsFolder)
     EXPECT_TRUE(readBytes(elsewhere).contains("\"Name\",\"mine.adt\"\r\n"));
 }
 
+// The format cannot hold a double quotation mark; one in a name or path would make the file
+// unreadable, so it is written as an apostrophe.
+TEST_F(Themesets, DoubleQuoteInAValueKeepsTheFileReadable)
+{
+    ThemeValues v = loadedThemeValues(newThemeRecord("x"), dir.path());
+    v.name = "Say \"hi\"";
+    v.borderImage = "/media/a\"b.png";
+    ASSERT_EQ(appendTheme(themeset, v.toRecord()), ThemesetStatus::Ok);
+    const ThemesetRead r = readThemeset(themeset);
+    ASSERT_EQ(r.status, ThemesetStatus::Ok);
+    EXPECT_EQ(r.data.names(), (QStringList{"Default", "Say 'hi'"}));
+    EXPECT_EQ(r.data.records[1].borderImage(), "/media/a'b.png");
+}
+
 TEST_F(Themesets, MissingFile)
 {
     EXPECT_EQ(readThemeset(dir.filePath("none.adt")).status, ThemesetStatus::Missing);
