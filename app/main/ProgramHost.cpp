@@ -5,8 +5,10 @@
 #include "ItemSchema.h"
 #include "core/Helpers.h"
 #include "core/ProgramValues.h"
+#include "core/Prompt.h"
 #include "core/SettingKeys.h"
-#include "ui/MainWindow.h"
+#include "ItemsWindow.h"
+#include "MainWindowListing.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -97,31 +99,23 @@ bool ProgramHost::acquireSingleInstance()
 
 void ProgramHost::createMainWindow()
 {
-    window_ = std::make_unique<MainWindow>();
-    // Window load: the stored size (the designed size when none, or not a number).
-    window_->setHeightTwips(readWindowSize(keys::MainFormHeight, MainWindow::DesignedHeightTwips)
-                                .value_or(MainWindow::DesignedHeightTwips));
-    window_->setWidthTwips(readWindowSize(keys::MainFormWidth, MainWindow::DesignedWidthTwips)
-                               .value_or(MainWindow::DesignedWidthTwips));
-    window_->setCloseHandler([this] { runCloseSequence(*this); });
     browser_ = std::make_unique<ItemBrowser>(*db_);
-    window_->setViewCaption(noViewCaption());
+    window_ = std::make_unique<ItemsWindow>(*browser_);
+    window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
+    connectListingCommands(*window_);
+    if (connectWindow)
+        connectWindow(*window_);
+    window_->load();
+    window_->setCloseHandler([this] { runCloseSequence(*this); });
 }
 
 void ProgramHost::selectView(StartView view)
 {
     switch (view) {
-    case StartView::All: browser_->selectView(ItemView::All); break;
-    case StartView::Active: browser_->selectView(ItemView::Active); break;
-    case StartView::Inactive: browser_->selectView(ItemView::Inactive); break;
+    case StartView::All: window_->selectView(ItemView::All); break;
+    case StartView::Active: window_->selectView(ItemView::Active); break;
+    case StartView::Inactive: window_->selectView(ItemView::Inactive); break;
     }
-    window_->setViewCaption(browser_->caption());
-    showCounters();
-}
-
-void ProgramHost::showCounters()
-{
-    window_->setCounters(browser_->position(), browser_->total());
 }
 
 void ProgramHost::closeSplash()
@@ -166,6 +160,15 @@ void ProgramHost::deleteFile(const QString& path)
 void ProgramHost::showMainWindow()
 {
     window_->show();
+    const QString shot = qEnvironmentVariable("GW_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        // Tool hook (tools/screenshot.sh): a picture of the main window once it settled.
+        QTimer::singleShot(800, window_.get(), [w = window_.get(), shot] {
+            if (!w->grab().save(shot))
+                std::fprintf(stderr, "could not save %s\n", qPrintable(shot));
+            w->close();
+        });
+    }
     if (envFlag("GW_CLOSE_WHEN_SHOWN")) {
         // Test hook: report what the window shows, then close it like the user would.
         QTimer::singleShot(0, window_.get(), [w = window_.get()] {
@@ -202,7 +205,7 @@ void ProgramHost::commitRecord()
     if (!browser_)
         return;
     try {
-        browser_->commit();
+        window_->commitRecord();
     } catch (const DbException& e) {
         throw failureOf(e);
     }
@@ -210,8 +213,30 @@ void ProgramHost::commitRecord()
 
 void ProgramHost::showMaintenanceWindow()
 {
-    if (maintenanceWindow)
-        maintenanceWindow();
+    runMaintenance(window_.get(), *this);
+}
+
+void ProgramHost::closeConnections()
+{
+    if (window_)
+        window_->detachBrowser();
+    browser_.reset();
+    values().ItemDatabase = nullptr;
+    db_.reset();
+}
+
+void ProgramHost::reopenDatabase()
+{
+    DbError error;
+    db_ = Database::open(values().DatabasePath, OpenMode::Shared, &error);
+    if (!db_) {
+        showStandardError(error.number, error.source, error.description);
+        return;
+    }
+    values().ItemDatabase = db_.get();
+    browser_ = std::make_unique<ItemBrowser>(*db_);
+    if (window_)
+        window_->setBrowser(*browser_);
 }
 
 QDateTime ProgramHost::now()
