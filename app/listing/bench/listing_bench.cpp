@@ -3,6 +3,7 @@
 // process from start to exit, in a program folder with the shipped themeset.
 
 #include "ItemDatabase.h"
+#include "ShippedData.h"
 #include "ItemSchema.h"
 #include "ListingGenerator.h"
 #include "ListingSources.h"
@@ -43,16 +44,6 @@ Figures figures(std::vector<double> v)
     return f;
 }
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyTree(f.filePath(), QDir(to).filePath(f.fileName()));
-        else if (f.suffix() == "adt" || f.suffix() == "png" || f.suffix() == "wav")
-            QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
-    }
-}
 
 } // namespace
 
@@ -64,7 +55,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     SettingsStore store(dir.filePath("settings.ini"));
     setSettings(&store);
-    copyTree(GW_LISTING_DATA, dir.path());
+    gw::test::copyShippedData(dir.path());
     const QString picture = dir.filePath("Images/seal.png");
 
     // In process: the theme "Midnight Stars" (background, sound and three theme images, so

@@ -3,6 +3,7 @@
 
 #include "AdStudio.h"
 #include "ListingFixture.h"
+#include "ShippedData.h"
 
 #include "core/ProgramValues.h"
 
@@ -22,22 +23,12 @@
 namespace gw::test {
 namespace {
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyTree(f.filePath(), QDir(to).filePath(f.fileName()));
-        else if (f.suffix() == "adt" || f.suffix() == "png" || f.suffix() == "wav")
-            QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
-    }
-}
 
 class AdStudioTest : public PromptTest {
 protected:
     void SetUp() override
     {
-        copyTree(GW_LISTING_DATA, dir.path());
+        gw::test::copyShippedData(dir.path());
         values() = ProgramValues();
         values().ProgramDir = dir.path();
     }

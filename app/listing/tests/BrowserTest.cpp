@@ -3,6 +3,7 @@
 // the build folder (screenshots/<theme>.png).
 
 #include "ListingFixture.h"
+#include "ShippedData.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,16 +13,6 @@
 namespace gw::test {
 namespace {
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyTree(f.filePath(), QDir(to).filePath(f.fileName()));
-        else if (f.suffix() == "adt" || f.suffix() == "png" || f.suffix() == "wav")
-            QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
-    }
-}
 
 struct Browser {
     int exitCode = -1;
@@ -96,7 +87,7 @@ TEST_F(ShippedThemes, LoadInHeadlessChromium)
     if (chromium.isEmpty())
         GTEST_SKIP() << "chromium is not installed (tools/setup.sh installs it)";
     QTemporaryDir dir;
-    copyTree(GW_LISTING_DATA, dir.path());
+    gw::test::copyShippedData(dir.path());
     const QString picture = dir.filePath("vase.png");
     ASSERT_TRUE(QFile::copy(GW_LISTING_FIXTURES "/vase.png", picture));
     const QString shots = GW_SCREENSHOT_DIR;

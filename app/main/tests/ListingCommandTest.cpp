@@ -2,6 +2,7 @@
 // the message of every stop.
 
 #include "ItemDatabase.h"
+#include "ShippedData.h"
 #include "ItemSchema.h"
 
 #include <QDir>
@@ -19,23 +20,13 @@ struct Result {
     QString err;
 };
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (f.isDir())
-            copyTree(f.filePath(), QDir(to).filePath(f.fileName()));
-        else if (f.suffix() != "py" && f.fileName() != "CMakeLists.txt")
-            QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
-    }
-}
 
 class ListingCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::copy(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), dir.filePath("gavwis2")));
-        copyTree(GW_LISTING_DATA, dir.path());
+        gw::test::copyShippedData(dir.path());
         gw::DbError error;
         auto db = gw::Database::create(dir.filePath("gw2.mdb"), &error);
         ASSERT_TRUE(db) << error.description.toStdString();
