@@ -214,6 +214,7 @@ void AdStudio::showState()
     for (int i = 0; i < ThemeSlots; ++i) {
         swatch_[i]->setStyleSheet(QStringLiteral("background-color: %1;").arg(cssColor(v.styles[i].color)));
         fontName_[i]->setText(v.styles[i].font);
+        fontName_[i]->setCursorPosition(0); // the start of a long name shows
         if (const QString* t = messageText(session_.texts, i); t && listText_[i]->toPlainText() != *t)
             listText_[i]->setPlainText(*t);
     }

@@ -112,7 +112,7 @@ QWidget* AdStudio::buildTextTab()
         g->addWidget(swatch_[i], i, 2);
         fontName_[i] = named(new QLineEdit, indexed("txtFont", i));
         fontName_[i]->setReadOnly(true);
-        fontName_[i]->setFixedWidth(140);
+        fontName_[i]->setFixedWidth(170);
         g->addWidget(fontName_[i], i, 3);
         fontButton_[i] = button(indexed("cmdFont", i), QStringLiteral("Choose"));
         g->addWidget(fontButton_[i], i, 4);
