@@ -169,16 +169,20 @@ void ProgramHost::showMainWindow()
             w->close();
         });
     }
-    if (envFlag("GW_CLOSE_WHEN_SHOWN")) {
-        // Test hook: report what the window shows, then close it like the user would.
-        QTimer::singleShot(0, window_.get(), [w = window_.get()] {
+    const QString whenShown = qEnvironmentVariable("GW_CLOSE_WHEN_SHOWN");
+    if (!whenShown.isEmpty() && whenShown != QLatin1String("0")) {
+        // Test hook: report what the window shows, then close it like the user would
+        // ("report": only report).
+        const bool close = whenShown != QLatin1String("report");
+        QTimer::singleShot(0, window_.get(), [w = window_.get(), close] {
             const QByteArray line = (QStringLiteral("shown ") + w->objectName() + QStringLiteral(": ")
                                      + w->windowTitle() + QStringLiteral(" | Item: ") + w->positionText()
                                      + QStringLiteral(" of ") + w->totalText() + QChar('\n'))
                                         .toUtf8();
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
             std::fflush(stderr);
-            w->close();
+            if (close)
+                w->close();
         });
     }
 }

@@ -76,6 +76,9 @@ bool compactInto(const QString& source, const QString& target, FileError* error)
 bool takeFile(const ArchivePaths& paths, ArchiveHost& host, ExclusiveFileLock& lock, FileError* error)
 {
     host.closeConnections();
+    Database::closeAll(); // whatever the host missed
+    // A record set that still holds a statement keeps its connection's file open after the
+    // close: the descriptors tell whether anything of this process still reads the file.
     if (heldByThisProcess(paths.databasePath)) {
         error->number = 3356;
         error->source = QStringLiteral("DAO.Workspace");

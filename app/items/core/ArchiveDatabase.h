@@ -3,7 +3,7 @@
 // every step and message, behind a host that closes and reopens the program's connections.
 //
 // No connection of the program holds the file while it is compacted or replaced: the host
-// closes them all, the run checks that no descriptor of this process still refers to the
+// closes them all (and the database layer closes any left), the run checks that no descriptor of this process still refers to the
 // file, and an exclusive lock keeps other processes out until the run is over. The live
 // file is only ever replaced whole (see SafeFile.h).
 

@@ -140,6 +140,53 @@ std::variant<QVariant, QString> checkValue(const ItemColumn& col, const QString&
     }
 }
 
+// The text index beside Items is kept by a trigger row by row, which makes a large import
+// several times slower than the rows themselves. Inside the import's transaction the
+// trigger is set aside and the new rows are indexed in one statement afterwards.
+class BulkIndexing {
+public:
+    explicit BulkIndexing(Database& db) : db_(db)
+    {
+        Statement trigger(db.handle(),
+                          QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = "
+                                         "'ItemsSearchInsert' AND tbl_name = 'Items'"),
+                          Source);
+        if (!trigger.step())
+            return;
+        triggerSql_ = trigger.column(0).toString();
+        Statement cols(db.handle(), QStringLiteral("SELECT name FROM pragma_table_info('ItemsSearch')"), Source);
+        while (cols.step())
+            columns_ << dbsupport::quoteName(cols.column(0).toString());
+        Statement last(db.handle(), QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM Items"), Source);
+        last.step();
+        lastId_ = last.column(0).toLongLong();
+        run(QStringLiteral("DROP TRIGGER ItemsSearchInsert"));
+        run(QStringLiteral("INSERT INTO ItemsSearch(ItemsSearch, rank) VALUES ('automerge', 0)"));
+    }
+    // Indexes the new rows and puts the trigger back (same transaction).
+    void finish()
+    {
+        if (triggerSql_.isEmpty())
+            return;
+        const QString cols = columns_.join(QLatin1Char(','));
+        Statement st(db_.handle(),
+                     QStringLiteral("INSERT INTO ItemsSearch(rowid, %1) SELECT ID, %1 FROM Items WHERE ID > ?").arg(cols),
+                     Source);
+        st.bind(1, lastId_);
+        st.step();
+        run(QStringLiteral("INSERT INTO ItemsSearch(ItemsSearch, rank) VALUES ('automerge', 4)"));
+        run(triggerSql_);
+    }
+
+private:
+    void run(const QString& sql) { Statement(db_.handle(), sql, Source).step(); }
+
+    Database& db_;
+    QString triggerSql_;
+    QStringList columns_;
+    qint64 lastId_ = 0;
+};
+
 } // namespace
 
 // ---- CSV text
@@ -355,14 +402,18 @@ CsvOutcome importItems(Database& db, const QString& path)
                                       .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         db.beginTrans();
         try {
-            Statement st(db.handle(), sql, Source);
-            for (const QVariantList& row : rows.rows) {
-                sqlite3_reset(st.get());
-                for (int i = 0; i < row.size(); ++i)
-                    st.bind(i + 1, row[i]);
-                st.step();
-                ++out.rows;
+            BulkIndexing index(db);
+            {
+                Statement st(db.handle(), sql, Source);
+                for (const QVariantList& row : rows.rows) {
+                    sqlite3_reset(st.get());
+                    for (int i = 0; i < row.size(); ++i)
+                        st.bind(i + 1, row[i]);
+                    st.step();
+                    ++out.rows;
+                }
             }
+            index.finish();
         } catch (...) {
             db.rollback();
             throw;

@@ -69,18 +69,26 @@ public:
     void closeConnections() override
     {
         ++closes;
-        if (!keepOpen)
-            Database::closeAll();
+        if (keepRecordSet) {
+            // A window that forgot its record set: its statement outlives the connection.
+            rs = db->openRecordSet(QStringLiteral("Select * from Items Order by ID"));
+            rs->value(QStringLiteral("ID"));
+            return;
+        }
+        rs.reset();
+        db.reset();
     }
     void reopenDatabase() override
     {
         ++reopens;
+        rs.reset();
         db = Database::open(path_, OpenMode::Shared, nullptr);
     }
     void clearStatus() override { ++cleared; }
 
     std::unique_ptr<Database> db;
-    bool keepOpen = false;
+    std::unique_ptr<RecordSet> rs;
+    bool keepRecordSet = false;
     int started = 0, closes = 0, reopens = 0, cleared = 0;
 
 private:
@@ -194,9 +202,9 @@ TEST_F(ArchiveTest, EmptyNameChangesNothing)
     EXPECT_TRUE(host->db->isOpen());
 }
 
-TEST_F(ArchiveTest, AConnectionLeftOpenStopsTheRunBeforeAnyFileChanges)
+TEST_F(ArchiveTest, ARecordSetLeftOpenStopsTheRunBeforeAnyFileChanges)
 {
-    host->keepOpen = true;
+    host->keepRecordSet = true;
     prompts.expectStandardError(3356, "DAO.Workspace");
     EXPECT_EQ(archiveDatabase("backup.mdb", *host, paths), ArchiveResult::Failed);
     EXPECT_FALSE(QFile::exists(file("backup.mdb")));

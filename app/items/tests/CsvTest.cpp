@@ -11,6 +11,7 @@
 #include <QFile>
 
 using namespace gw;
+using gw::dbsupport::Statement;
 
 namespace {
 
@@ -223,4 +224,32 @@ TEST_F(CsvTest, AFailureWhileInsertingRollsBackEveryRow)
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.message.contains("Nothing was imported.")) << qPrintable(out.message);
     EXPECT_EQ(count(), 0);
+    // The index's trigger set aside during the import is back.
+    auto rs = db->openRecordSet(QStringLiteral("Select * from Items Order by ID"));
+    Statement st(db->handle(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ItemsSearchInsert'", "test");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column(0).toInt(), 1);
+}
+
+TEST_F(CsvTest, ImportedRowsAreInTheFindIndexAndLaterRowsStillGetThere)
+{
+    addItem("before");
+    writeFile(file("in.csv"), "ShortDescription,Description\r\nfirst,plain\r\nsecond,a brass needle\r\n");
+    ASSERT_TRUE(importItems(*db, file("in.csv")).ok);
+    const auto findFirst = [&](const char* word) {
+        auto rs = db->openRecordSet(QStringLiteral("Select * from Items Order by ID"));
+        const Criteria c = Criteria::like("Description", QStringLiteral("*%1*").arg(word));
+        return rs->findFirst(c) ? rs->value("ShortDescription").toString() : QString();
+    };
+    EXPECT_EQ(findFirst("needle"), "second");
+    addItem("after", {{"Description", "made of haystack"}});
+    EXPECT_EQ(findFirst("haystack"), "after");
+    auto rs = db->openRecordSet(QStringLiteral("Select * from Items Order by ID"));
+    const int before = rs->recordCount();
+    // A refused import leaves the index's trigger as it was.
+    writeFile(file("bad.csv"), "ShortDescription,Reserve\r\nx,y\r\n");
+    EXPECT_FALSE(importItems(*db, file("bad.csv")).ok);
+    addItem("late", {{"Description", "an anvil"}});
+    EXPECT_EQ(findFirst("anvil"), "late");
+    EXPECT_EQ(count(), before + 1);
 }

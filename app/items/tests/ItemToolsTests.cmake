@@ -11,3 +11,8 @@ gw_add_test(NAME items_commands_test
   TIMEOUT 120)
 target_compile_definitions(items_commands_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
 add_dependencies(items_commands_test gavwis2)
+
+gw_add_test(NAME items_tool_windows_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FindArchiveWindowsTest.cpp
+  LIBS gw_items_tools_ui gw_test_support Qt6::Test GTest::gtest)
+target_include_directories(items_tool_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -86,6 +86,13 @@ TEST_F(ItemsWindowTest, EveryFieldLivesInOneStretchControlFromTheFactory)
     QWidget* stretch = window->stretch();
     EXPECT_STREQ(stretch->metaObject()->className(), "CcvStretchCtrl");
     EXPECT_EQ(window->objectName(), "frmItems");
+    {
+        ItemBrowser noView(*db);
+        ItemsWindow fresh(noView);
+        EXPECT_EQ(fresh.windowTitle(), "Gavelwise Heritage");
+        EXPECT_TRUE(fresh.command("mnuAll")->isChecked());
+        EXPECT_FALSE(fresh.command("Next")->isEnabled());
+    }
     const char* columns[] = {"ShortDescription", "Description", "Picture1Path", "Picture2Path", "Picture3Path",
                              "Category", "Cost", "Reserve", "MinBid", "EbayID", "Active", "DateAuctionStarted",
                              "DateAuctionEnds", "LastPrice", "LastChecked", "UseCounter", "ImageLocation", "ID"};
@@ -245,6 +252,26 @@ TEST_F(ItemsWindowTest, DeleteAndDuplicateShowTheirResult)
     EXPECT_EQ(edit("ShortDescription")->text(), "Item 5");
     EXPECT_EQ(edit("Cost")->text(), "12");
     EXPECT_EQ(edit("EbayID")->text(), "");
+}
+
+TEST_F(ItemsWindowTest, TakesTheBrowserOfTheReopenedDatabase)
+{
+    open(4, ItemView::Active); // items 1 and 3
+    window->command("mnuNext")->trigger();
+    window->detachBrowser();
+    window->autoRepeatTick(); // the timer may still fire: nothing to step
+    browser.reset();
+    db.reset();
+    DbError error;
+    db = Database::open(path, OpenMode::Shared, &error);
+    ASSERT_TRUE(db);
+    browser = std::make_unique<ItemBrowser>(*db);
+    window->setBrowser(*browser);
+    EXPECT_EQ(window->windowTitle(), "Gavelwise - Viewing all Active Auctions...");
+    EXPECT_EQ(window->positionText(), "1");
+    EXPECT_EQ(window->totalText(), "2");
+    window->command("mnuNext")->trigger();
+    EXPECT_EQ(edit("ShortDescription")->text(), "Item 3");
 }
 
 TEST_F(ItemsWindowTest, EmptyActiveViewDisablesEverythingAndAddGoesToAll)

@@ -31,7 +31,7 @@ QLineEdit* addField(QGridLayout* grid, int row, const QString& label, const QStr
 } // namespace
 
 FindWindow::FindWindow(ItemBrowser& browser, QWidget* parent, FindState& state)
-    : QDialog(parent), browser_(browser), state_(state)
+    : QDialog(parent), browser_(&browser), state_(state)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find an Item"));
@@ -117,13 +117,13 @@ void FindWindow::storeFields()
 
 void FindWindow::find()
 {
-    beginFindCommand(state_, browser_);
+    beginFindCommand(state_, *browser_);
     total_->setText(state_.total);
     exec();
-    finishFindCommand(state_, browser_);
+    finishFindCommand(state_, *browser_);
 }
 
-void FindWindow::findAgain() { gw::findAgain(state_, browser_); }
+void FindWindow::findAgain() { gw::findAgain(state_, *browser_); }
 
 void FindWindow::activated()
 {

@@ -25,6 +25,8 @@ public:
     void find();
     // The Find Again command (F4).
     void findAgain();
+    // The main window's browser after the database was opened again.
+    void setBrowser(ItemBrowser& browser) { browser_ = &browser; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,7 +40,7 @@ private:
     void loadFields();
     void storeFields();
 
-    ItemBrowser& browser_;
+    ItemBrowser* browser_;
     FindState& state_;
     QLineEdit* ebayId_ = nullptr;
     QLineEdit* description_ = nullptr;

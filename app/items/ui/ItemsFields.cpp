@@ -60,6 +60,7 @@ void ItemsWindow::buildFields()
 {
     holder_ = new QWidget(this);
     holder_->setObjectName(QStringLiteral("picClient"));
+    holder_->installEventFilter(this);
     setCentralWidget(holder_);
     QString error;
     stretch_ = ControlFactory::create(QStringLiteral("cvStretch.cvStretchCtrl.1"), holder_, &error);
@@ -242,9 +243,12 @@ void ItemsWindow::showCurrent()
     position_->setText(browser_->position());
     total_->setText(browser_->total());
     setWindowTitle(browser_->caption());
-    command(QStringLiteral("mnuAll"))->setChecked(browser_->isChecked(ItemView::All));
-    command(QStringLiteral("mnuActive"))->setChecked(browser_->isChecked(ItemView::Active));
-    command(QStringLiteral("mnuInactive"))->setChecked(browser_->isChecked(ItemView::Inactive));
+    // Until a view is chosen the menu keeps its first state (All checked).
+    if (browser_->view()) {
+        command(QStringLiteral("mnuAll"))->setChecked(browser_->isChecked(ItemView::All));
+        command(QStringLiteral("mnuActive"))->setChecked(browser_->isChecked(ItemView::Active));
+        command(QStringLiteral("mnuInactive"))->setChecked(browser_->isChecked(ItemView::Inactive));
+    }
     showing_ = false;
     updateRecordCommands();
     UpdateNavButtons();

@@ -87,6 +87,7 @@ void ItemsWindow::buildMenus()
         const auto t = texts.value(QLatin1String(name));
         menuItem(view, name, t.first, t.second)->setCheckable(true);
     }
+    command(QStringLiteral("mnuAll"))->setChecked(true);
     view->addSeparator();
     menuItem(view, "mnuFind", QStringLiteral("&Find"), QKeySequence(Qt::Key_F3));
     menuItem(view, "mnuFindAgain", QStringLiteral("Find A&gain"), QKeySequence(Qt::Key_F4));
