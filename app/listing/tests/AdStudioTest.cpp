@@ -186,6 +186,9 @@ TEST_F(AdStudioTest, ChangedFlagAndItsQuestion)
                           PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(child<QComboBox>("cmbThemes"), &in);
+    // Focus back from the question's box is not a new entry: no second question.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(child<QComboBox>("cmbThemes"), &back);
     EXPECT_TRUE(readThemeset(adt()).data.find("Default")->styles[2].font == "MS Sans Serif");
 
     prompts.expectMessage("Theme has been changed but not saved.  Do you want save now?", "Theme Changed",

@@ -290,8 +290,12 @@ void AdStudio::findFile(QLineEdit* box, bool sound)
 bool AdStudio::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched == cmbThemes_) {
-        // Entering the theme list.
-        if (session_.changed())
+        // Entering the theme list by mouse or keyboard; focus coming back after the question's
+        // own box closes is no new entry (answering No would otherwise ask again at once).
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool entered = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                             reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        if (entered && session_.changed())
             run([this] { session_.askToSaveChanges(); });
     } else if (event->type() == QEvent::FocusOut && !showing_) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
