@@ -195,7 +195,8 @@ TEST_F(AdStudioTest, ChangedFlagAndItsQuestion)
                           PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
     prompts.expectInput("Please provide a name for your new theme.", std::nullopt);
     menu("mnuThemesNew")->trigger();
-    const ThemeRecord* saved = readThemeset(adt()).data.find("Default");
+    const ThemesetRead after = readThemeset(adt());
+    const ThemeRecord* saved = after.data.find("Default");
     EXPECT_EQ(saved->styles[2].font, "Verdana");
     EXPECT_EQ(saved->styles[2].size, 14);
     EXPECT_EQ(saved->tableColor(), 0x00FF00u);
