@@ -6,6 +6,8 @@
 // Values 1 to 15 of a record are kept as they stand (kind and value), so a record copied by a
 // rewrite keeps them; the seven text styles are read typed (sizes as whole numbers).
 
+#include "AtomicFile.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -137,16 +139,6 @@ struct ThemesetRead {
 // or holds a line that is not a header or a 50-value record, is Invalid.
 ThemesetRead readThemeset(const QString& path);
 ThemesetRead parseThemeset(const QByteArray& bytes);
-
-// Writes `bytes` to `path` so that the old file stays whole until the new one is complete:
-// a temporary file in the target's folder, flushed to disk, then renamed over the target.
-// `beforeRename` (tests) runs between the two steps; returning false stops there as a crash
-// would, leaving the target untouched. False on any failure. `durable` off skips the flushes
-// to disk (a generated page that is made again at will): still whole or old, but only as
-// safe against a power loss as the system's write-back allows.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes,
-                         const std::function<bool()>& beforeRename = {}, bool durable = true);
-void setThemesetWriteFaultHook(std::function<bool()> hook); // tests: applies to every rewrite
 
 // The four header lines and one "Default" record (new-record values); `now` for line 4.
 ThemesetData newThemeset(const QString& fileName, const QDateTime& now);
