@@ -260,11 +260,15 @@ double ProgramHost::windowWidthTwips()
 
 void ProgramHost::endProgram()
 {
-    // Every other window goes without its own close handling; the main window is closing.
+    // Every other window goes without its own close handling. The main window is either
+    // closing already or ends after an archive or restore, without its close sequence.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != window_.get())
             w->hide();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (window_)
+        window_->skipCloseSequence();
+    // exit(), not quit(): quit() would close every window and so run their close handling.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 } // namespace gw

@@ -10,13 +10,21 @@ namespace qn::server {
 
 namespace {
 
+constexpr int kExecDirect = 11;
+constexpr int kExecute = 12;
+
 class ExecRequestHandler : public RequestHandler {
  public:
   explicit ExecRequestHandler(const ConnectionContext& context)
-      : session_(std::make_unique<exec::ExecSession>(limitsOf(context))) {}
+      : session_(std::make_unique<exec::ExecSession>(limitsOf(context))) {
+    session_->setAccess(context.config, context.peerAddress);
+  }
 
-  void handle(ConnectionContext&, const qn::MessageBuffer& request, qn::MessageBuffer& reply) override {
-    if (!session_) session_ = std::make_unique<exec::ExecSession>(limits_);
+  void handle(ConnectionContext& context, const qn::MessageBuffer& request, qn::MessageBuffer& reply) override {
+    if (!session_) {
+      session_ = std::make_unique<exec::ExecSession>(limits_);
+      session_->setAccess(context.config, context.peerAddress);
+    }
     auto type = int32_t(headerField(request, kOffType));
     uint32_t size = headerField(request, kOffSize);
     uint32_t extra = headerField(request, kOffExtra);
@@ -28,9 +36,16 @@ class ExecRequestHandler : public RequestHandler {
       code = SQL_ERROR;  // the session checked the size; the buffer disagreed
     }
     msgSetExtraData(&reply, uint32_t(int32_t(code)));
+    int function = int(uint32_t(type) & 0x7FFFFFFFu);
+    if (function == kExecDirect || function == kExecute) ++context.statements;
+    context.dataSource = session_->dataSourceName();
   }
 
   void disconnected(ConnectionContext&) override { session_.reset(); }
+
+  void cancel(ConnectionContext&) override {
+    if (session_) session_->cancelRunning();
+  }
 
  private:
   exec::Limits limitsOf(const ConnectionContext& context) {

@@ -563,6 +563,14 @@ TEST_F(ItemsWindowTest, CloseHandlerRunsOnceOnEveryWayOfClosing)
     window->show();
     window->close();
     EXPECT_EQ(closes, 1);
+
+    ItemBrowser b2(*db);
+    ItemsWindow ending(b2);
+    ending.setCloseHandler([&] { ++closes; });
+    ending.show();
+    ending.skipCloseSequence();
+    ending.close();
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(ItemsWindowTest, SmallScreenHidesSpellCheckFindAndTheirSeparator)

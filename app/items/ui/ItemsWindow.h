@@ -121,6 +121,8 @@ public:
     const NavRepeat& autoRepeat() const { return repeat_; }
 
     void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
+    // The program ends without the close sequence (after an archive or restore).
+    void skipCloseSequence() { closing_ = true; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
