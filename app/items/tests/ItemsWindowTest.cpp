@@ -148,7 +148,7 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     EXPECT_TRUE(window->command("mnuStatusBar")->isChecked());
     // Commands carried out elsewhere are there but disabled until their hook is set.
     for (const char* name : {"mnuOptions", "Options", "mnuMaint", "mnuSpell", "SpellCheck", "mnuStart", "EAll",
-                             "mnuCounters", "mnuCleanup"})
+                             "mnuActionsViewCounters", "mnuCleanup"})
         EXPECT_FALSE(enabled(name)) << name;
     for (const char* name : {"mnuExit", "mnuAbout", "mnuCalculator", "mnuCalendar", "mnuDuplicate", "Help",
                              "mnuFind", "Find", "mnuFindAgain", "mnuExport", "mnuImport"})
@@ -159,8 +159,8 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     QStringList items;
     for (QAction* a : actions->actions())
         items << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
-    EXPECT_EQ(items.join(' '), "mnuSpell mnuUpload | mnuLocally mnuRemotely | mnuStart mnuListing mnuAllOpen | "
-                               "mnuEnded | mnuCounters | mnuDuplicate mnuCleanup");
+    EXPECT_EQ(items.join(' '), "mnuSpell mnuUpload | mnuListingLocally mnuListingRemotely | mnuStart mnuEbayList mnuAllOpenRep | "
+                               "mnuEnded | mnuActionsViewCounters | mnuDuplicate mnuCleanup");
 
     // A hook set before load enables its command and runs it.
     int spells = 0;

@@ -79,11 +79,11 @@ void ItemsWindow::wireCommands()
     bindCommand({QStringLiteral("Next")}, [this] { toolbarNav(NavDirection::Next); });
     bindCommand({QStringLiteral("mnuSpell"), QStringLiteral("SpellCheck")}, hook(&ItemsCommandHooks::spellCheck));
     bindCommand({QStringLiteral("mnuUpload"), QStringLiteral("Upload")}, hook(&ItemsCommandHooks::uploadImages));
-    bindCommand({QStringLiteral("mnuLocally"), QStringLiteral("Locally")}, hook(&ItemsCommandHooks::viewLocally));
-    bindCommand({QStringLiteral("mnuRemotely"), QStringLiteral("Remotely")}, hook(&ItemsCommandHooks::viewRemotely));
+    bindCommand({QStringLiteral("mnuListingLocally"), QStringLiteral("Locally")}, hook(&ItemsCommandHooks::viewLocally));
+    bindCommand({QStringLiteral("mnuListingRemotely"), QStringLiteral("Remotely")}, hook(&ItemsCommandHooks::viewRemotely));
     bindCommand({QStringLiteral("mnuStart"), QStringLiteral("EAdd")}, hook(&ItemsCommandHooks::ebayStart));
-    bindCommand({QStringLiteral("mnuListing"), QStringLiteral("EList")}, hook(&ItemsCommandHooks::ebayListing));
-    bindCommand({QStringLiteral("mnuAllOpen"), QStringLiteral("EAll")}, hook(&ItemsCommandHooks::ebayAllOpen));
+    bindCommand({QStringLiteral("mnuEbayList"), QStringLiteral("EList")}, hook(&ItemsCommandHooks::ebayListing));
+    bindCommand({QStringLiteral("mnuAllOpenRep"), QStringLiteral("EAll")}, hook(&ItemsCommandHooks::ebayAllOpen));
     bindCommand({QStringLiteral("mnuEnded"), QStringLiteral("Ended")}, [this] {
         for (QString& slot : values().PictureFiles)
             slot.clear();
@@ -92,7 +92,7 @@ void ItemsWindow::wireCommands()
         if (hooks_.endingAuction)
             hooks_.endingAuction();
     });
-    bindCommand({QStringLiteral("mnuCounters")}, hook(&ItemsCommandHooks::viewCounters));
+    bindCommand({QStringLiteral("mnuActionsViewCounters")}, hook(&ItemsCommandHooks::viewCounters));
     bindCommand({QStringLiteral("mnuDuplicate")}, [this] { duplicateItem(); });
     bindCommand({QStringLiteral("mnuCleanup")}, [this] {
         for (int n = 1; n <= 3; ++n)
@@ -150,15 +150,15 @@ void ItemsWindow::updateRecordCommands()
     setCommandEnabled({QStringLiteral("mnuFind"), QStringLiteral("Find")}, has(h.find));
     setCommandEnabled({QStringLiteral("mnuFindAgain")}, has(h.findAgain));
     setCommandEnabled({QStringLiteral("mnuStart"), QStringLiteral("EAdd")}, has(h.ebayStart));
-    setCommandEnabled({QStringLiteral("mnuAllOpen"), QStringLiteral("EAll")}, has(h.ebayAllOpen));
-    setCommandEnabled({QStringLiteral("mnuCounters")}, has(h.viewCounters));
+    setCommandEnabled({QStringLiteral("mnuAllOpenRep"), QStringLiteral("EAll")}, has(h.ebayAllOpen));
+    setCommandEnabled({QStringLiteral("mnuActionsViewCounters")}, has(h.viewCounters));
     setCommandEnabled({QStringLiteral("mnuCleanup")}, has(h.cleanup) && browser_->hasCurrent());
     setCommandEnabled({QStringLiteral("mnuDuplicate")}, browser_->hasCurrent());
     setCommandEnabled({QStringLiteral("mnuEnded"), QStringLiteral("Ended")}, has(h.endingAuction) && c.endingAuction);
-    setCommandEnabled({QStringLiteral("mnuListing"), QStringLiteral("EList")}, has(h.ebayListing) && c.ebayListing);
+    setCommandEnabled({QStringLiteral("mnuEbayList"), QStringLiteral("EList")}, has(h.ebayListing) && c.ebayListing);
     setCommandEnabled({QStringLiteral("mnuUpload"), QStringLiteral("Upload")}, has(h.uploadImages) && c.uploadImages);
-    setCommandEnabled({QStringLiteral("mnuLocally"), QStringLiteral("Locally")}, has(h.viewLocally) && c.viewListing);
-    setCommandEnabled({QStringLiteral("mnuRemotely"), QStringLiteral("Remotely")}, has(h.viewRemotely) && c.viewListing);
+    setCommandEnabled({QStringLiteral("mnuListingLocally"), QStringLiteral("Locally")}, has(h.viewLocally) && c.viewListing);
+    setCommandEnabled({QStringLiteral("mnuListingRemotely"), QStringLiteral("Remotely")}, has(h.viewRemotely) && c.viewListing);
     if (auto* b = stretch_->findChild<QPushButton*>(QStringLiteral("cmdViewCounters")))
         b->setEnabled(has(h.viewCounters));
     if (auto* b = stretch_->findChild<QPushButton*>(QStringLiteral("cmdAdStudio")))

@@ -70,14 +70,14 @@ protected:
 
 TEST_F(MainWindowListing, PreviewsWithTheirCheckMarks)
 {
-    ASSERT_TRUE(window->command("mnuLocally")->isEnabled());
-    window->command("mnuLocally")->trigger();
+    ASSERT_TRUE(window->command("mnuListingLocally")->isEnabled());
+    window->command("mnuListingLocally")->trigger();
     EXPECT_TRUE(AdStudio::exists());
     EXPECT_FALSE(AdStudio::instance().isVisible()); // loaded hidden
     EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.path() + "/listing.htm"});
     EXPECT_TRUE(readBytes(dir.filePath("listing.htm")).contains("Brass lamp</font>"));
-    EXPECT_TRUE(checked("mnuLocally"));
-    for (const char* other : {"mnuRemotely", "mnuStart", "mnuListing", "mnuAllOpen"})
+    EXPECT_TRUE(checked("mnuListingLocally"));
+    for (const char* other : {"mnuListingRemotely", "mnuStart", "mnuEbayList", "mnuAllOpenRep"})
         EXPECT_FALSE(checked(other)) << other;
 
     // The theme chosen in Ad Studio is the one the preview uses; edits not yet saved count.
@@ -89,8 +89,8 @@ TEST_F(MainWindowListing, PreviewsWithTheirCheckMarks)
     shortDescription->selectAll();
     QTest::keyClicks(shortDescription, "Brass lamp, tall"); // typed, not yet saved
     window->command("Remotely")->trigger();
-    EXPECT_TRUE(checked("mnuRemotely"));
-    EXPECT_FALSE(checked("mnuLocally"));
+    EXPECT_TRUE(checked("mnuListingRemotely"));
+    EXPECT_FALSE(checked("mnuListingLocally"));
     const QByteArray html = readBytes(dir.filePath("listing.htm"));
     EXPECT_TRUE(html.contains("<font face='Arial, sans-serif' color=#DC1E3C size=7><b>Brass lamp, tall</b></font>"))
         << html.toStdString();
@@ -100,7 +100,7 @@ TEST_F(MainWindowListing, PreviewsWithTheirCheckMarks)
     QTest::keyClicks(shortDescription, " ");
     prompts.expectMessage("A short description is required. Please supply.", "Missing Information",
                           PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
-    window->command("mnuLocally")->trigger();
+    window->command("mnuListingLocally")->trigger();
     EXPECT_EQ(prompts.browserOpenings().size(), 2);
 }
 

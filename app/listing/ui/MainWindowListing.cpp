@@ -11,7 +11,7 @@ namespace gw {
 
 namespace {
 
-const char* const MarkedCommands[] = {"mnuLocally", "mnuRemotely", "mnuStart", "mnuListing", "mnuAllOpen"};
+const char* const MarkedCommands[] = {"mnuListingLocally", "mnuListingRemotely", "mnuStart", "mnuEbayList", "mnuAllOpenRep"};
 
 // Ad Studio of this program run, with the editor and Options panel of the main window.
 AdStudio& studioFor(ItemsWindow& w)
@@ -85,8 +85,8 @@ void connectListingCommands(ItemsWindow& w)
         studio.raise();
         studio.activateWindow();
     };
-    h.viewLocally = [&w] { preview(w, false, "mnuLocally"); };
-    h.viewRemotely = [&w] { preview(w, true, "mnuRemotely"); };
+    h.viewLocally = [&w] { preview(w, false, "mnuListingLocally"); };
+    h.viewRemotely = [&w] { preview(w, true, "mnuListingRemotely"); };
     h.adStudioText = [&w](int slot, const QString& text) { studioFor(w).setListText(slot, text); };
 }
 

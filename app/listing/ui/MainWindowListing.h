@@ -14,7 +14,7 @@ void connectListingCommands(ItemsWindow& window);
 ListingItem shownItem(ItemsWindow& window);
 
 // Puts the check mark on one of the five commands that show a page of the item or the
-// listing ("mnuLocally", "mnuRemotely", "mnuStart", "mnuListing", "mnuAllOpen") and removes
+// listing ("mnuListingLocally", "mnuListingRemotely", "mnuStart", "mnuEbayList", "mnuAllOpenRep") and removes
 // it from the other four.
 void markListingCommand(ItemsWindow& window, const char* name);
 
