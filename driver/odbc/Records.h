@@ -69,6 +69,11 @@ struct Binding {
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
+    // What SQLGetData calls taught the GetData cache (columns only).
+    std::int32_t getDataLength = 0;
+    std::uint32_t offset = 0;
+    bool cached = false;
+    SQLSMALLINT learnedCType = 0;
 
     bool bound() const { return data != nullptr || indicator != nullptr; }
     void clearBinding() {
@@ -106,6 +111,7 @@ struct Connection {
     std::uint32_t statementCount = 0;
     std::uint32_t grantedOptions = 0xFFFFFFFFu;
     bool infoReceived = false;
+    bool bitmapReceived = false;
     std::array<std::uint8_t, 100> functionBitmap{};
     std::array<std::uint8_t, 76> infoBlock{};
 
@@ -118,6 +124,7 @@ struct Connection {
     bool browseComplete = false;
     SQLULEN deferredBind = 0;
     SQLULEN bulkRead = 0;
+    bool bulkFromKey = false;
 };
 
 struct Statement {
@@ -142,6 +149,19 @@ struct Statement {
     std::uint32_t bulkBudget = 0;
     SQLULEN deferredBind = 0;
     bool bindingsChanged = false;
+    bool bulkFromKey = false; // bulk reading came from the data source's key and may step aside
+    // GetData cache: -1 off, 0 armed, 1 learning, 2 active, 3 exhausted.
+    int cacheState = -1;
+    std::vector<unsigned char> cacheBuffer;
+    std::uint32_t cacheSize = 256;
+    // Bulk reading: the block and where serving stands in it.
+    bool bulkLaidOut = false;
+    bool bulkWithBindings = false;
+    std::uint32_t stride = 0;
+    std::uint32_t rowsPerBlock = 0;
+    std::uint32_t rowsInBlock = 0;
+    std::uint32_t nextRow = 0;
+    std::vector<unsigned char> block;
 
     Link &link() { return *connection->link; }
 };

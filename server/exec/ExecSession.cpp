@@ -27,6 +27,8 @@ const std::map<int, RequestFn>& dispatchTable() {
 
 }  // namespace
 
+bool handlesRequest(int function) { return dispatchTable().count(function) != 0; }
+
 ExecSession::ExecSession(Limits limits)
     : limits_(limits), backend_(std::make_unique<backend::Connection>()), maxMessage_(limits.maxMessage) {}
 
@@ -224,6 +226,7 @@ void writeOutputParameters(Statement& s, ItemWriter& out) {
 }
 
 void writeExecuteReply(ExecSession& session, Statement& s, int16_t code, ItemWriter& out) {
+  s.catalogResult = false;
   if (backend::succeeded(code)) {
     writeDescribeBlock(session, s, out);
     writeRowCounter(s, out);

@@ -58,6 +58,7 @@ struct Statement {
   uint32_t cacheSize = 256;   // limit for the next layout
   int columnCount = 0;        // as the last describe block told the client
   bool localBindings = false;  // the client has bound columns
+  bool catalogResult = false;  // the result came from a catalog call
   std::map<uint16_t, LearnedColumn> learned;
   // Bulk reading: the row layout, fixed at the first block of a result set.
   struct BulkColumn {
@@ -133,6 +134,9 @@ class ExecSession {
   uint32_t bulkRowset_ = 0;
   uint32_t maxMessage_;
 };
+
+// True when a request of this function number has a handler.
+bool handlesRequest(int function);
 
 // Prefix of errors the server itself raises.
 extern const char* const kServerErrorPrefix;

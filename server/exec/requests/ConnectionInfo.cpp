@@ -6,14 +6,19 @@ namespace qn::exec {
 
 namespace {
 
-// Calls the client carries to the server, by function number.
-bool forwarded(int n) {
-  return (n >= 4 && n <= 8) || (n >= 11 && n <= 13) || (n >= 17 && n <= 21) || n == 23 ||
-         (n >= 40 && n <= 56) || (n >= 58 && n <= 70) || n == 72;
+// Every function the client library exports (ODBC 2 numbering).
+bool exportedByClient(int n) {
+  return (n >= 1 && n <= 21) || n == 23 || (n >= 40 && n <= 54) || n == 56 || (n >= 58 && n <= 70) ||
+         n == 72;
 }
 
-// Calls the client answers on its own.
-bool local(int n) { return n == 1 || n == 2 || n == 3 || n == 9 || n == 10 || (n >= 14 && n <= 16); }
+// Calls the client answers on its own or by its own requests whatever the back end has.
+bool answeredByClient(int n) {
+  return n == SQL_API_SQLALLOCCONNECT || n == SQL_API_SQLALLOCENV || n == SQL_API_SQLALLOCSTMT ||
+         n == SQL_API_SQLCONNECT || n == SQL_API_SQLDISCONNECT || n == SQL_API_SQLERROR ||
+         n == SQL_API_SQLFREECONNECT || n == SQL_API_SQLFREEENV || n == SQL_API_SQLFREESTMT ||
+         n == SQL_API_SQLDRIVERCONNECT || n == SQL_API_SQLGETFUNCTIONS || n == SQL_API_SQLGETINFO;
+}
 
 struct NumberInfo {
   SQLUSMALLINT type;
@@ -63,7 +68,8 @@ std::array<uint8_t, 100> functionBitmap(ExecSession& session) {
   SQLUSMALLINT supported[100] = {};
   if (!backend::succeeded(SQLGetFunctions(session.backend().dbc(), SQL_API_ALL_FUNCTIONS, supported)))
     return bitmap;
-  for (int n = 1; n < 100; ++n) bitmap[size_t(n)] = local(n) || (forwarded(n) && supported[n]);
+  for (int n = 1; n < 100; ++n)
+    bitmap[size_t(n)] = exportedByClient(n) && (answeredByClient(n) || (handlesRequest(n) && supported[n]));
   return bitmap;
 }
 
