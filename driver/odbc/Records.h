@@ -68,12 +68,16 @@ struct Binding {
     bool usable = false;
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
+    bool parameter = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
     // What SQLGetData calls taught the GetData cache (columns only).
     std::int32_t getDataLength = 0;
     std::uint32_t offset = 0;
     bool cached = false;
     SQLSMALLINT learnedCType = 0;
+
+    // An input parameter's value is only read, and its indicator alone gives its length.
+    bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
 
     bool bound() const { return data != nullptr || indicator != nullptr; }
     void clearBinding() {
@@ -83,6 +87,7 @@ struct Binding {
         usable = false;
         cType = 0;
         ioType = SQL_PARAM_INPUT;
+        parameter = false;
     }
 };
 

@@ -185,7 +185,13 @@ int16_t setConnectOption(ExecSession& s, ItemReader& in, ItemWriter&) {
     return ExecSession::fail(errors, "S1009", "Invalid rowset size.");
   SQLULEN param = value.isString ? SQLULEN(reinterpret_cast<uintptr_t>(value.text.c_str()))
                                  : SQLULEN(uint32_t(value.number));
-  int16_t code = s.recordConnection(SQLSetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), param));
+  // Statement options set on a connection stay on the 2.x call, which the driver
+  // manager spreads over the connection's statements; the rest are connection attributes.
+  SQLRETURN rc = statementOptionKind(option, true) != OptionKind::Refused
+                     ? SQLSetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), param)
+                     : SQLSetConnectAttr(s.backend().dbc(), SQLINTEGER(option), reinterpret_cast<SQLPOINTER>(param),
+                                         value.isString ? SQL_NTS : SQLINTEGER(SQL_IS_UINTEGER));
+  int16_t code = s.recordConnection(rc);
   if (backend::succeeded(code) && option == kRowsetSizeOption) s.setDefaultRowsetSize(size_t(value.number));
   return code;
 }
@@ -198,7 +204,11 @@ int16_t getConnectOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (kind == OptionKind::Refused)
     return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");
   uint8_t value[520] = {};
-  int16_t code = s.recordConnection(SQLGetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), value));
+  SQLINTEGER got = 0;
+  SQLRETURN rc = statementOptionKind(option, false) != OptionKind::Refused
+                     ? SQLGetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), value)
+                     : SQLGetConnectAttr(s.backend().dbc(), SQLINTEGER(option), value, 512, &got);
+  int16_t code = s.recordConnection(rc);
   if (!backend::succeeded(code) || !area.present) return code;
   size_t n = kind == OptionKind::Number ? 4 : strnlen(reinterpret_cast<char*>(value), 512) + 1;
   out.putBinary(value, std::min<size_t>(n, area.capacity));
