@@ -30,6 +30,10 @@ class ExecRequestHandler : public RequestHandler {
     msgSetExtraData(&reply, uint32_t(int32_t(code)));
   }
 
+  void afterReply(ConnectionContext&) override {
+    if (session_) session_->afterReply();
+  }
+
   void disconnected(ConnectionContext&) override { session_.reset(); }
 
  private:

@@ -50,6 +50,8 @@ int16_t ExecSession::handle(int32_t type, uint32_t extra, const uint8_t* data, s
   // A request carries its sender's maximum size; the reply must respect it too.
   maxMessage_ = extra > 32 ? std::min(extra, limits_.maxMessage) : limits_.maxMessage;
   int function = int(uint32_t(type) & 0x7FFFFFFFu);
+  function_ = function;
+  readAhead_ = 0;
   const auto& table = dispatchTable();
   auto found = table.find(function);
   ItemReader in(data, size);
@@ -110,6 +112,7 @@ Statement& ExecSession::statement(ItemReader& in) {
   if (!s) throw InvalidHandle{};
   current_ = s;
   s->errors.clear();
+  if (!keepsBulkArrays(function_)) endBulkArrays(*s);
   return *s;
 }
 
@@ -127,6 +130,17 @@ Statement& ExecSession::newStatement() {
   Statement& ref = *s;
   statements_[ref.id] = std::move(s);
   return ref;
+}
+
+void ExecSession::afterReply() {
+  Statement* s = readAhead_ ? findStatement(readAhead_) : nullptr;
+  readAhead_ = 0;
+  if (!s) return;
+  try {
+    readAheadBlock(*this, *s);
+  } catch (const std::bad_alloc&) {
+    endBulkArrays(*s);
+  }
 }
 
 void ExecSession::dropStatement(uint32_t id) {
