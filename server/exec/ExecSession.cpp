@@ -1,5 +1,9 @@
 #include "ExecSession.h"
 
+#include "core/Access.h"
+#include "core/ServerConfig.h"
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -36,6 +40,26 @@ ExecSession::~ExecSession() {
   // Statements go before their connection: the back end frees children first.
   dropAllStatements();
   backend_.reset();
+}
+
+void ExecSession::setAccess(const server::ServerConfig* config, std::string clientAddress) {
+  accessConfig_ = config;
+  client_ = std::move(clientAddress);
+}
+
+bool ExecSession::exposes(const std::string& dataSource) const {
+  return !accessConfig_ || server::isExposed(*accessConfig_, dataSource, client_);
+}
+
+bool ExecSession::admits(const std::string& dataSource) const {
+  if (exposes(dataSource)) return true;
+  server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
+  return false;
+}
+
+std::vector<std::string> ExecSession::forwardableKeywords(const std::string& dataSource) const {
+  const server::DataSourcePolicy* policy = accessConfig_ ? accessConfig_->dataSource(dataSource) : nullptr;
+  return policy ? policy->forwardKeywords : std::vector<std::string>();
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <cstdint>
+#include <vector>
 
 #include "ExecSession.h"
 
@@ -19,6 +20,14 @@ bool infoTypeRefused(int16_t infoType);
 }  // namespace qn::exec
 
 namespace qn::exec {
-// The pairs of a forwarded connection string that the server applies.
-std::string filterConnectionString(const std::string& input);
+// The pairs of a forwarded connection string that the server applies: the data source,
+// the credentials and the `forwardable` keywords; `refused` names the first other keyword
+// (the text is then empty).
+struct FilteredString {
+  std::string text;
+  std::string refused;
+};
+FilteredString filterConnectionString(const std::string& input, const std::vector<std::string>& forwardable = {});
+// The data source names (DSN values, braces removed) of a connection string.
+std::vector<std::string> dataSourceNames(const std::string& filtered);
 }  // namespace qn::exec

@@ -7,6 +7,7 @@
 #include "ExecSession.h"
 #include "requests/ConnectionInfo.h"
 #include "requests/Options.h"
+#include "core/Forwarding.h"
 
 namespace qn::exec {
 
@@ -25,15 +26,9 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-}  // namespace
-
-// Keeps the pairs of a forwarded connection string that the server applies: the data
-// source and the credentials. Anything else could point a data source's driver at
-// files or libraries of the server's choosing, so only the server's own configuration
-// decides those.
-std::string filterConnectionString(const std::string& input) {
-  std::string out;
-  bool dataSource = false;
+// The "key=value" pieces of a connection string; ';' inside braces does not split.
+std::vector<std::string> connectionStringPairs(const std::string& input) {
+  std::vector<std::string> pairs;
   size_t i = 0;
   while (i < input.size()) {
     size_t end = i;
@@ -43,22 +38,74 @@ std::string filterConnectionString(const std::string& input) {
       if (input[end] == '}') braces = false;
       ++end;
     }
-    std::string pair = input.substr(i, end - i);
+    pairs.push_back(input.substr(i, end - i));
     i = end + 1;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+// Keeps the pairs of a forwarded connection string that the server applies: the data
+// source, the credentials and the keywords the server's configuration lets clients
+// forward to that data source. Anything else could point a data source's driver at files
+// or libraries of the client's choosing, so it is refused by name. The driver's own
+// keywords (QNET...) are dropped: older drivers forward some of them.
+FilteredString filterConnectionString(const std::string& input, const std::vector<std::string>& forwardable) {
+  FilteredString result;
+  bool dataSource = false;
+  auto named = [](const std::string& key, const std::string& name) {
+    return key.size() == name.size() && startsWithNoCase(key, name.c_str());
+  };
+  for (const std::string& pair : connectionStringPairs(input)) {
     size_t eq = pair.find('=');
     if (eq == std::string::npos) continue;
     std::string key = pair.substr(0, eq);
-    for (const char* allowed : {"DSN", "UID", "PWD"}) {
-      if (key.size() != std::strlen(allowed) || !startsWithNoCase(key, allowed)) continue;
-      out += pair + ";";
-      dataSource = dataSource || allowed[0] == 'D';
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.erase(0, 1);
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    if (key.empty() || startsWithNoCase(key, "QNET")) continue;
+    bool kept = named(key, "DSN") || named(key, "UID") || named(key, "PWD");
+    dataSource = dataSource || named(key, "DSN");
+    if (!kept && !server::neverForwarded(key))
+      kept = std::any_of(forwardable.begin(), forwardable.end(), [&](const std::string& k) { return named(key, k); });
+    if (!kept) {
+      if (result.refused.empty()) result.refused = key;
+      continue;
     }
+    result.text += pair + ";";
   }
   // Without a data source there is nothing the server may connect to.
-  return dataSource ? out : std::string();
+  if (!dataSource || !result.refused.empty()) result.text.clear();
+  return result;
+}
+
+// The data source names of a filtered connection string, braces removed.
+std::vector<std::string> dataSourceNames(const std::string& filtered) {
+  std::vector<std::string> names;
+  for (const std::string& pair : connectionStringPairs(filtered)) {
+    if (pair.size() < 4 || !startsWithNoCase(pair, "DSN=")) continue;
+    std::string value = pair.substr(4);
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+      value = value.substr(1, value.size() - 2);
+    names.push_back(value);
+  }
+  return names;
 }
 
 namespace {
+
+// A data source the client may not reach looks exactly like one that does not exist.
+int16_t refuseDataSource(ErrorQueue& errors) {
+  return ExecSession::fail(errors, "IM002",
+                           "Data source name not found and no default driver specified.");
+}
+
+bool admitsAll(const ExecSession& s, const std::vector<std::string>& names) {
+  if (names.empty()) return s.admits({});
+  for (const auto& name : names)
+    if (!s.admits(name)) return false;
+  return true;
+}
 
 // Why a connect cannot start, or nullptr when it can.
 const char* connectRefusal(ExecSession& s, const char** state) {
@@ -80,6 +127,7 @@ int16_t connect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
   if (dsn.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
+  if (!s.admits(dsn)) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().connect(dsn, user, password));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
@@ -93,15 +141,32 @@ std::string forwardedString(ItemReader& in) {
   in.getOut(tag::OutString);
   in.getShort();
   in.getOut(tag::OutShort);
-  return filterConnectionString(input);
+  return input;
+}
+
+// The forwarded string as the back end gets it, with the keywords the named data
+// source accepts; empty with an error queued when a keyword is refused.
+std::string filterForwarded(ExecSession& s, const std::string& input, ErrorQueue& errors) {
+  std::vector<std::string> names = dataSourceNames(input);
+  std::string dsn = names.empty() ? std::string() : names.front();
+  FilteredString f = filterConnectionString(input, s.forwardableKeywords(dsn));
+  if (!f.refused.empty())
+    ExecSession::fail(errors, "08004",
+                      "The connection-string keyword '" + f.refused +
+                          "' is not forwarded to the data source '" + dsn +
+                          "'; the server's configuration names the keywords it forwards (ForwardKeywords).");
+  return f.text;
 }
 
 int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
-  std::string filtered = forwardedString(in);
+  std::string input = forwardedString(in);
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
+  std::string filtered = filterForwarded(s, input, errors);
+  if (!errors.empty()) return SQL_ERROR;
   if (filtered.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
+  if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
@@ -109,9 +174,12 @@ int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
 
 int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
-  std::string filtered = forwardedString(in);
+  std::string input = forwardedString(in);
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
+  std::string filtered = filterForwarded(s, input, errors);
+  if (!errors.empty()) return SQL_ERROR;
+  if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
   std::string output;
   int16_t code = s.recordConnection(s.backend().browseConnect(filtered, output));
   if (backend::succeeded(code) || code == SQL_NEED_DATA) {

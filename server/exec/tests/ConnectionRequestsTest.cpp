@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "core/ServerConfig.h"
 #include "requests/ConnectionInfo.h"
 
 namespace qn::exec::test {
@@ -181,28 +182,49 @@ TEST_F(ConnectionTest, DataSourcesComeInBlocksOfTenNames) {
   EXPECT_EQ(names, expected);
 }
 
-TEST(ConnectionStringFilter, KeepsOnlyTheDataSourceAndCredentials) {
+TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords) {
+  const std::vector<std::string> none;
+  const std::vector<std::string> maxVarchar = {"MaxVarcharSize", "ReadOnly"};
   struct Case {
     const char* in;
+    const std::vector<std::string>& forwardable;
     const char* out;
+    const char* refused;
   } cases[] = {
-      {"DSN=qntest;UID=a;PWD=b;", "DSN=qntest;UID=a;PWD=b;"},
-      {"dsn=qntest;uid=a", "dsn=qntest;uid=a;"},
-      {"Dsn=qntest", "Dsn=qntest;"},
-      {"UID=a;PWD=b", ""},
-      {"DSN=qntest;QNETGETD=0;QNETDD=1", "DSN=qntest;"},
-      {"DRIVER=SQLite3;Database=/tmp/x.db", ""},           // no data source of the server's
-      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", "DSN=a;"},
-      {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", "DSN=a;"},
-      {"DSN=a;PWD={x;y};", "DSN=a;PWD={x;y};"},
-      {"DSNX=a;XDSN=b", ""},
-      {";;=x;novalue;", ""},
+      {"DSN=qntest;UID=a;PWD=b;", none, "DSN=qntest;UID=a;PWD=b;", ""},
+      {"dsn=qntest;uid=a", none, "dsn=qntest;uid=a;", ""},
+      {"Dsn=qntest", none, "Dsn=qntest;", ""},
+      {"UID=a;PWD=b", none, "", ""},
+      {"DSN=qntest;QNETGETD=0;QNETDD=1", none, "DSN=qntest;", ""},  // the driver's own keywords
+      {"DSN=a;PWD={x;y};", none, "DSN=a;PWD={x;y};", ""},
+      {";;=x;novalue;", none, "", ""},
+      {"DSN=a;MaxVarcharSize=100", none, "", "MaxVarcharSize"},
+      {"DSN=a;maxvarcharsize=100; ReadOnly =1", maxVarchar, "DSN=a;maxvarcharsize=100; ReadOnly =1;", ""},
+      {"DSN=a;MaxLongVarcharSize=100", maxVarchar, "", "MaxLongVarcharSize"},
+      {"DRIVER=SQLite3;Database=/tmp/x.db", none, "", "DRIVER"},
+      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "DRIVER"},
+      {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", none, "", "FILEDSN"},
+      {"DSNX=a;XDSN=b", none, "", "DSNX"},
   };
-  for (const auto& c : cases) EXPECT_EQ(filterConnectionString(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    FilteredString f = filterConnectionString(c.in, c.forwardable);
+    EXPECT_EQ(f.text, c.out) << c.in;
+    EXPECT_EQ(f.refused, c.refused) << c.in;
+  }
+  // Even a configuration that names them cannot forward files, libraries or traces.
+  const std::vector<std::string> unsafe = {"Driver", "Database", "TraceFile", "SaveFile", "LoadExt"};
+  for (const char* in : {"DSN=a;Driver=x", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
+                         "DSN=a;SaveFile=/tmp/s", "DSN=a;LoadExt=/tmp/e.so"})
+    EXPECT_NE(filterConnectionString(in, unsafe).refused, "") << in;
 }
 
 TEST_F(ConnectionTest, DriverConnectUsesTheServersDataSource) {
-  Req r = Req().x("DSN=qntest;Database=/nonexistent/dir/x.db;QNETGETD=0").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
+  Req refused = Req().x("DSN=qntest;Database=/nonexistent/dir/x.db").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
+  EXPECT_EQ(call(req(41), refused), SQL_ERROR);
+  std::string refusal;
+  EXPECT_NE(firstError(0, &refusal).find("'Database'"), std::string::npos);
+  EXPECT_EQ(refusal, "08004");
+  Req r = Req().x("DSN=qntest;QNETGETD=0").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
   Reply rep = reply(req(41), r);
   EXPECT_EQ(rep.b().size(), 100u);
   EXPECT_EQ(rep.b().size(), 76u);
@@ -213,7 +235,7 @@ TEST_F(ConnectionTest, DriverConnectUsesTheServersDataSource) {
   EXPECT_EQ(call(req(41), Req().x("DRIVER=SQLite3;Database=/tmp/qn-x.db").s(-3).null().s(0).null()), SQL_ERROR);
   std::string state;
   firstError(0, &state);
-  EXPECT_EQ(state, "IM002");
+  EXPECT_EQ(state, "08004") << "a driver is never forwarded";
 }
 
 TEST_F(ConnectionTest, MalformedRequestsGetAnErrorReply) {
@@ -244,6 +266,60 @@ TEST_F(ConnectionTest, MalformedRequestsGetAnErrorReply) {
   std::string state;
   firstError(stmt, &state);
   EXPECT_EQ(state, "08S01");
+}
+
+}  // namespace
+}  // namespace qn::exec::test
+
+namespace qn::exec::test {
+namespace {
+
+// Connects of every kind against what the configuration exposes to one client address.
+TEST_F(ConnectionTest, OnlyExposedDataSourcesAreReachable) {
+  server::ServerConfig config;
+  std::string error;
+  ASSERT_TRUE(server::loadConfigText("Expose = QNTEST, elsewhere\n[datasource qntest]\nAllowFrom = 127.0.0.0/8\n",
+                                     config, error))
+      << error;
+  struct Case {
+    const char* what;
+    const char* client;
+    int function;
+    Req request;
+    bool admitted;
+  };
+  auto plain = [](const char* dsn) { return Req().x(dsn).s(-3).x("").s(0).x("").s(0); };
+  auto string = [](const char* text) { return Req().x(text).s(-3).null().s(0).null(); };
+  const Case cases[] = {
+      {"exposed, any case", "127.0.0.1", 7, plain("qntest"), true},
+      {"outside AllowFrom", "10.1.2.3", 7, plain("qntest"), false},
+      {"driver connect", "127.0.0.9", 41, string("DSN={qntest};UID=x"), true},
+      {"driver connect outside AllowFrom", "192.168.0.1", 41, string("DSN=qntest"), false},
+      {"second DSN not exposed", "127.0.0.1", 41, string("DSN=qntest;DSN=hidden"), false},
+      {"browse without a DSN", "127.0.0.1", 55, string("UID=x").out(0x1204, 64).s(64).out(0x1205, 2), false},
+  };
+  for (const Case& c : cases) {
+    ExecSession guarded;
+    guarded.setAccess(&config, c.client);
+    active = &guarded;
+    int16_t code = call(req(c.function), c.request);
+    std::string state;
+    std::string message = firstError(0, &state);
+    if (c.admitted) {
+      EXPECT_TRUE(backend::succeeded(code)) << c.what << ": " << message;
+    } else {
+      EXPECT_EQ(code, SQL_ERROR) << c.what;
+      EXPECT_EQ(state, "IM002") << c.what;
+      EXPECT_NE(message.find("Data source name not found"), std::string::npos) << message;
+    }
+  }
+  active = &session;
+}
+
+TEST_F(ConnectionTest, DataSourceNamesOfAForwardedString) {
+  EXPECT_EQ(dataSourceNames("DSN=a;UID=u;"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(dataSourceNames("dsn={b;c};DSN=d;"), (std::vector<std::string>{"b;c", "d"}));
+  EXPECT_TRUE(dataSourceNames("UID=u;PWD=p;").empty());
 }
 
 }  // namespace
