@@ -115,6 +115,9 @@ int16_t produceBlock(ExecSession& session, Statement& st, size_t rows, std::vect
     uint8_t* row = block.data() + r * st.bulkStride;
     const uint8_t* from = a.buffer.data() + r * a.rowSize;
     int16_t rc = rowCode(a.status[r]);
+    // Without bindings a cut value is the SQLGetData call's warning, not the fetch's:
+    // its column code carries it.
+    if (rc == SQL_SUCCESS_WITH_INFO && !st.localBindings) rc = SQL_SUCCESS;
     writeU16(row, uint16_t(rc));
     if (!backend::succeeded(rc)) continue;
     for (size_t i = 0; i < st.bulkLayout.size(); ++i) {

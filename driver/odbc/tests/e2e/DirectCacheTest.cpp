@@ -176,6 +176,34 @@ TEST_F(Caches, BulkReadingAfterAFirstRowReadWithGetData) {
     EXPECT_EQ(proxy->requests(), before + 4 + 3 + 1);
 }
 
+TEST_F(Caches, BulkRowsGiveNoWrongRowForWhatTheBlockLacks) {
+    rows("bulkcut", 10);
+    ASSERT_EQ(api.SQLSetStmtOption(s, kBulkRead, 5), SQL_SUCCESS);
+    select("bulkcut");
+    char name[6] = {};
+    SQLLEN ind = 0;
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    EXPECT_STREQ(name, "name1");
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS); // from a block of learned columns
+    ASSERT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    EXPECT_STREQ(name, "name2");
+    for (int id = 3; id <= 10; ++id)
+        ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    // "name10" does not fit the learned six bytes: cut with a warning, and the rest is
+    // refused rather than read from the row the server stands on.
+    EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS_WITH_INFO);
+    EXPECT_STREQ(name, "name1");
+    EXPECT_EQ(ind, 6);
+    stmtError();
+    EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_ERROR);
+    EXPECT_EQ(stmtError().state, "S1000");
+    // A column never read on the first row is not in the blocks either.
+    SQLINTEGER id = 0;
+    EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_SLONG, &id, 0, &ind), SQL_ERROR);
+    EXPECT_EQ(api.SQLFetch(s), SQL_NO_DATA_FOUND);
+}
+
 TEST_F(Caches, DeferredBindingSendsOneBlockBeforeTheFetch) {
     rows("defer", 3);
     ASSERT_EQ(api.SQLSetStmtOption(s, kDeferredBind, 1), SQL_SUCCESS);
