@@ -294,3 +294,39 @@ TEST_F(BulkKey, StepsAsideForRowsetsAndPositionedWork) {
     EXPECT_EQ(bulk, 40u);
     api.SQLFreeStmt(other, SQL_DROP);
 }
+
+namespace {
+
+// A data source that allows GetData caching of result sets but not of catalog results.
+class NoDictionaryCache : public Caches {
+protected:
+    std::string extraKeys() const override { return ";QNETDD=0"; }
+};
+
+} // namespace
+
+TEST_F(NoDictionaryCache, CatalogResultsAreNotCached) {
+    table("dict_a", "id INTEGER");
+    table("dict_b", "id INTEGER");
+    char name[64] = {};
+    SQLLEN ind = 0;
+    ASSERT_EQ(api.SQLTables(s, nullptr, 0, nullptr, 0, sql("dict_%"), SQL_NTS, nullptr, 0), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLGetData(s, 3, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    long before = proxy->requests();
+    ASSERT_EQ(api.SQLGetData(s, 3, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    EXPECT_STREQ(name, "dict_b");
+    EXPECT_EQ(proxy->requests(), before + 1) << "a catalog value comes from the server";
+    ASSERT_EQ(api.SQLFreeStmt(s, SQL_CLOSE), SQL_SUCCESS);
+
+    // Result sets of statements are still cached.
+    run("SELECT name FROM sqlite_master WHERE name LIKE 'dict_%' ORDER BY name");
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    before = proxy->requests();
+    ASSERT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    EXPECT_STREQ(name, "dict_b");
+    EXPECT_EQ(proxy->requests(), before);
+}
