@@ -80,6 +80,7 @@ struct Statement {
     size_t rowSize = 0;
     std::vector<uint8_t> buffer;  // rows × rowSize
     std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
+    std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<SQLUSMALLINT> status;
     SQLULEN fetched = 0;
     int32_t wanted = 0;     // rows the client asked for with its last block request

@@ -1,11 +1,13 @@
 // Fetch speed through the Quill Net bridge (driver -> quillnet-server -> back end)
 // against the same back end read directly through unixODBC, for SQLite and for a
 // throwaway PostgreSQL cluster the benchmark starts on 127.0.0.1.
-//   odbc_bench [--rows N] [--bulk N] [--server PATH] [--driver PATH] [--only sqlite|postgresql]
+//   odbc_bench [--rows N] [--bulk N] [--runs N] [--server PATH] [--driver PATH] [--only sqlite|postgresql]
 // Paths default to the program folder this benchmark runs from.
 #include "BenchSupport.h"
 
 #include "../tests/e2e/Proxy.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -94,7 +96,7 @@ Read readAll(Connection &c, Mode mode, long limit, const Proxy *relay = nullptr)
 }
 
 // Time to the first row: execute and one fetch, the median of five.
-double firstRowMs(const std::string &connect, Mode mode) {
+double firstRowMs(const std::string &connect, Mode mode, const std::string &sql) {
     Connection c(connect);
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
@@ -102,7 +104,7 @@ double firstRowMs(const std::string &connect, Mode mode) {
         SQLINTEGER id = 0;
         SQLLEN ind = 0;
         const auto start = Clock::now();
-        exec(s, "SELECT id, name, price FROM bench");
+        exec(s, sql);
         if (mode == Mode::Bound)
             SQLBindCol(s, 1, SQL_C_SLONG, &id, 0, &ind);
         check(SQLFetch(s), SQL_HANDLE_STMT, s, "first fetch");
@@ -117,12 +119,42 @@ double firstRowMs(const std::string &connect, Mode mode) {
 
 std::string self() { return fs::canonical("/proc/self/exe").string(); }
 
-double timedRead(const std::string &connect, Mode mode, long rows) {
-    Connection c(connect);
-    const Read r = readAll(c, mode, 0);
-    if (r.rows != rows)
-        die("read " + std::to_string(r.rows) + " rows instead of " + std::to_string(rows));
-    return r.rows / r.seconds;
+// CPU seconds (user + system) a process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string field;
+    double ticks = 0;
+    // utime and stime are fields 14 and 15; the name (field 2) holds no blanks here.
+    for (int i = 1; i <= 15 && in >> field; ++i)
+        if (i >= 14)
+            ticks += std::atof(field.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Timed {
+    double rowsPerSecond = 0;    // the best of the runs: the machine is shared
+    double streamRowsPerSecond = 0; // after the first row, in that run
+    double clientUsPerRow = 0;   // CPU of this process per row, in that run
+    double serverUsPerRow = 0;   // CPU of the bridge server per row (0 when direct)
+};
+
+Timed timedRead(const std::string &connect, Mode mode, long rows, pid_t server, int runs) {
+    Timed best;
+    for (int run = 0; run < runs; ++run) {
+        Connection c(connect);
+        const double client0 = cpuSeconds(getpid()), server0 = server > 0 ? cpuSeconds(server) : 0;
+        const Read r = readAll(c, mode, 0);
+        if (r.rows != rows)
+            die("read " + std::to_string(r.rows) + " rows instead of " + std::to_string(rows));
+        const double rate = r.rows / r.seconds;
+        if (rate > best.rowsPerSecond) {
+            best.rowsPerSecond = rate;
+            best.streamRowsPerSecond = double(r.rows - 1) / (r.seconds - r.firstRowSeconds);
+            best.clientUsPerRow = (cpuSeconds(getpid()) - client0) * 1e6 / double(rows);
+            best.serverUsPerRow = server > 0 ? (cpuSeconds(server) - server0) * 1e6 / double(rows) : 0;
+        }
+    }
+    return best;
 }
 
 // Peak resident memory of a fresh client process that reads every row, in MB.
@@ -147,7 +179,7 @@ long requestsFor(const Proxy &relay, const std::string &connect, Mode mode, long
     return r.loopRequests;
 }
 
-void runBackend(const Backend &b, long rows, long bulk, const std::string &serverExe, const fs::path &dir) {
+void runBackend(const Backend &b, long rows, long bulk, int runs, const std::string &serverExe, const fs::path &dir) {
     std::printf("\n== %s: populating %ld rows of (int, varchar(50), double)...\n", b.name.c_str(), rows);
     std::fflush(stdout);
     populate(b, rows);
@@ -157,11 +189,19 @@ void runBackend(const Backend &b, long rows, long bulk, const std::string &serve
     const std::string bulkKey = ";BulkRowset=" + std::to_string(bulk);
     const std::string direct = "DSN=" + b.serverDsn;
 
-    const double directBound = timedRead(direct, Mode::Bound, rows);
-    const double bridgeBound = timedRead(bridge + bulkKey, Mode::Bound, rows);
-    const double directGet = timedRead(direct, Mode::GetData, rows);
-    const double bridgeGet = timedRead(bridge + bulkKey, Mode::GetData, rows);
-    const double bridgeCache = timedRead(bridge, Mode::GetData, rows);
+    // Direct and bridge runs take turns, so a burst of load elsewhere hits both.
+    Timed directBound, bridgeBound, directGet, bridgeGet;
+    for (int round = 0; round < runs; ++round) {
+        auto keepBest = [](Timed &best, const Timed &t) {
+            if (t.rowsPerSecond > best.rowsPerSecond)
+                best = t;
+        };
+        keepBest(directBound, timedRead(direct, Mode::Bound, rows, 0, 1));
+        keepBest(bridgeBound, timedRead(bridge + bulkKey, Mode::Bound, rows, srv.pid, 1));
+        keepBest(directGet, timedRead(direct, Mode::GetData, rows, 0, 1));
+        keepBest(bridgeGet, timedRead(bridge + bulkKey, Mode::GetData, rows, srv.pid, 1));
+    }
+    const Timed bridgeCache = timedRead(bridge, Mode::GetData, rows, srv.pid, 1);
     const double peakDirect = clientPeakMb(direct, Mode::Bound);
     const double peakBound = clientPeakMb(bridge + bulkKey, Mode::Bound);
     const double peakGet = clientPeakMb(bridge + bulkKey, Mode::GetData);
@@ -177,24 +217,35 @@ void runBackend(const Backend &b, long rows, long bulk, const std::string &serve
     const long cacheSample = std::min(rows, 2000L);
     const long tripsCache = requestsFor(relay, relayed, Mode::GetData, cacheSample);
 
-    const double firstDirect = firstRowMs(direct, Mode::Bound);
-    const double firstBridge = firstRowMs(bridge + bulkKey, Mode::Bound);
+    const std::string whole = "SELECT id, name, price FROM bench", some = whole + " LIMIT 100";
+    const double firstDirect = firstRowMs(direct, Mode::Bound, whole);
+    const double firstBridge = firstRowMs(bridge + bulkKey, Mode::Bound, whole);
+    const double firstDirectSmall = firstRowMs(direct, Mode::Bound, some);
+    const double firstBridgeSmall = firstRowMs(bridge + bulkKey, Mode::Bound, some);
 
-    std::printf("%-40s %13s %13s %7s  %s\n", "fetch", "direct rows/s", "bridge rows/s", "ratio",
-                "requests during the fetch loop (sample)");
-    std::printf("%-40s %13.0f %13.0f %7.2f  %ld for %ld rows: %ld blocks of %ld, one more finds the end\n",
-                ("bound columns, bulk reading " + std::to_string(bulk)).c_str(), directBound,
-                bridgeBound, bridgeBound / directBound, tripsBound,
-                sample, blocks, bulk);
-    std::printf("%-40s %13.0f %13.0f %7.2f  %ld for %ld rows: row 1 fetched and read (4), then blocks\n",
-                ("SQLGetData per column, BulkRowset=" + std::to_string(bulk)).c_str(), directGet,
-                bridgeGet, bridgeGet / directGet, tripsGet, sample);
-    std::printf("%-40s %13.0f %13.0f %7.2f  %ld for %ld rows: one fetch per row, 3 SQLGetData on row 1, "
-                "one fetch finds the end\n",
-                "SQLGetData per column, GetData cache", directGet, bridgeCache,
-                bridgeCache / directGet, tripsCache, cacheSample);
-    std::printf("time to first row (median of 5): direct %.2f ms, bridge %.2f ms, difference %+.2f ms\n",
-                firstDirect, firstBridge, firstBridge - firstDirect);
+    std::printf("%-38s %13s %13s %6s %21s  %s\n", "fetch (best of the runs)", "direct rows/s", "bridge rows/s",
+                "ratio", "after row 1: ratio", "CPU us/row: direct | bridge client + server");
+    auto line = [](const std::string &what, const Timed &d, const Timed &br) {
+        std::printf("%-38s %13.0f %13.0f %6.2f %21.2f  %.2f | %.2f + %.2f\n", what.c_str(), d.rowsPerSecond,
+                    br.rowsPerSecond, br.rowsPerSecond / d.rowsPerSecond,
+                    br.streamRowsPerSecond / d.streamRowsPerSecond, d.clientUsPerRow, br.clientUsPerRow,
+                    br.serverUsPerRow);
+    };
+    line("bound columns, bulk reading " + std::to_string(bulk), directBound, bridgeBound);
+    line("SQLGetData per column, BulkRowset=" + std::to_string(bulk), directGet, bridgeGet);
+    line("SQLGetData per column, GetData cache", directGet, bridgeCache);
+    std::printf("requests during the fetch loop, counted by a relay:\n");
+    std::printf("  bound, bulk reading:   %ld for %ld rows (%ld blocks of %ld; one more request finds the end)\n",
+                tripsBound, sample, blocks, bulk);
+    std::printf("  SQLGetData, BulkRowset: %ld for %ld rows (row 1: one fetch and three SQLGetData; then blocks)\n",
+                tripsGet, sample);
+    std::printf("  SQLGetData, GetData cache alone: %ld for %ld rows (one fetch per row, three SQLGetData on row "
+                "1, one fetch finds the end)\n",
+                tripsCache, cacheSample);
+    std::printf("time to first row, bound, median of 5: every row: direct %.2f ms, bridge %.2f ms, difference "
+                "%+.2f ms; LIMIT 100: direct %.2f ms, bridge %.2f ms, difference %+.2f ms\n",
+                firstDirect, firstBridge, firstBridge - firstDirect, firstDirectSmall, firstBridgeSmall,
+                firstBridgeSmall - firstDirectSmall);
     std::printf("client peak resident memory reading every row (own process): direct bound %.1f MB, "
                 "bridge bound %.1f MB, bridge SQLGetData %.1f MB\n",
                 peakDirect, peakBound, peakGet);
@@ -212,6 +263,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     long rows = 1000000, bulk = 1000;
+    int runs = 3;
     std::string only;
     const fs::path home = fs::canonical("/proc/self/exe").parent_path();
     std::string server = (home / "quillnet-server").string(), driver = (home / "libquillnet.so").string();
@@ -227,8 +279,10 @@ int main(int argc, char **argv) {
             driver = argv[i + 1];
         else if (a == "--only")
             only = argv[i + 1];
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
         else
-            die("usage: odbc_bench [--rows N] [--bulk N] [--server PATH] [--driver PATH] [--only sqlite|postgresql]");
+            die("usage: odbc_bench [--rows N] [--bulk N] [--runs N] [--server PATH] [--driver PATH] [--only sqlite|postgresql]");
     }
     if (rows < 1 || bulk < 2)
         die("--rows must be positive and --bulk at least 2");
@@ -245,14 +299,16 @@ int main(int argc, char **argv) {
         std::ofstream(dir / "odbc.ini") << "[sqlite]\nDriver = SQLite3\nDatabase = " << (dir / "bench.db").string()
                                         << "\n";
     }
-    std::printf("odbc_bench: %ld rows, bulk rowset %ld, %u processors\n", rows, bulk,
-                std::thread::hardware_concurrency());
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("odbc_bench: %ld rows, bulk rowset %ld, best of %d runs, %u processors, load average %.2f\n", rows,
+                bulk, runs, std::thread::hardware_concurrency(), load[0]);
     if (only.empty() || only == "sqlite") {
         const Backend sqlite{"SQLite", "sqlite",
                              "INSERT INTO bench WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                              "WHERE i < {N}) SELECT i, 'item number ' || i || ' of the benchmark table', i * 0.25 "
                              "FROM n"};
-        runBackend(sqlite, rows, bulk, server, dir);
+        runBackend(sqlite, rows, bulk, runs, server, dir);
     }
     if (only.empty() || only == "postgresql") {
         PgCluster pg(dir / "pg");
@@ -265,7 +321,7 @@ int main(int argc, char **argv) {
             const Backend postgres{"PostgreSQL", "postgresql",
                                    "INSERT INTO bench SELECT i, 'item number ' || i || ' of the benchmark table', "
                                    "i * 0.25 FROM generate_series(1, {N}) AS i"};
-            runBackend(postgres, rows, bulk, server, dir);
+            runBackend(postgres, rows, bulk, runs, server, dir);
         }
     }
     fs::remove_all(dir);

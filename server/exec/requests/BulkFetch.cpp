@@ -45,9 +45,16 @@ size_t areaOf(Statement& s, const Statement::BulkColumn& c) {
 SQLRETURN bindArrays(ExecSession& session, Statement& s, size_t rows) {
   auto& a = s.bulkArray;
   a.at.clear();
+  a.textTerminator.clear();
   size_t rowSize = 0;
   for (const auto& c : s.bulkLayout) {
     a.at.push_back(rowSize);
+    // Bytes a value needs beyond its length, or -1 for types that are never cut.
+    const int16_t cType = cTypeOf(s, c);
+    a.textTerminator.push_back(fixedLength(cType) || storageSize(cType) ? -1
+                               : cType == SQL_C_CHAR                    ? 1
+                               : cType == SQL_C_WCHAR                   ? 2
+                                                                        : 0);
     rowSize += kIndicator + ((areaOf(s, c) + 1 + kIndicator - 1) / kIndicator) * kIndicator;
   }
   if (rows && rowSize > kMaxBindingBytes / rows) throw std::bad_alloc();
@@ -73,11 +80,10 @@ SQLRETURN bindArrays(ExecSession& session, Statement& s, size_t rows) {
 }
 
 // A value the back end had to cut: the client learns it by the column's code.
-bool cut(int16_t cType, SQLLEN indicator, size_t length) {
+bool cut(int terminator, SQLLEN indicator, size_t length) {
+  if (terminator < 0) return false;
   if (indicator == SQL_NO_TOTAL) return true;
-  if (indicator < 0 || fixedLength(cType) || storageSize(cType)) return false;
-  size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
-  return size_t(indicator) + terminator > length;
+  return indicator >= 0 && size_t(indicator) + size_t(terminator) > length;
 }
 
 int16_t rowCode(SQLUSMALLINT status) {
@@ -124,7 +130,7 @@ int16_t produceBlock(ExecSession& session, Statement& st, size_t rows, std::vect
       const auto& c = st.bulkLayout[i];
       SQLLEN indicator = 0;
       std::memcpy(&indicator, from + a.at[i], kIndicator);
-      int16_t columnCode = cut(cTypeOf(st, c), indicator, c.length) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+      int16_t columnCode = cut(a.textTerminator[i], indicator, c.length) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
       truncated |= columnCode != SQL_SUCCESS;
       uint8_t* to = row + 2 + c.offset;
       writeU32(to, uint32_t(int32_t(std::clamp<SQLLEN>(indicator, INT32_MIN, INT32_MAX))));
