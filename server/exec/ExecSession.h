@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,16 @@ class ExecSession {
   void setAccess(const server::ServerConfig* config, std::string clientAddress);
   // Whether this client may reach the data source; no side effects (for listings).
   bool exposes(const std::string& dataSource) const;
-  // Like exposes(), but logs a refusal with the client's address.
-  bool admits(const std::string& dataSource) const;
   // Connection-string keywords the configuration lets clients forward to the data source.
   std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
+  // Like exposes(), but logs a refusal with the client's address; remembers the name.
+  bool admits(const std::string& dataSource);
+  // The data source last admitted (for the connection's summary line).
+  const std::string& dataSourceName() const { return dataSource_; }
+
+  // From another thread: cancels the back-end call of the request in progress, if it
+  // works on a statement (SQLCancel). Safe at any time while the session exists.
+  void cancelRunning();
 
   // Helpers for the request families.
   Statement& statement(ItemReader& in);  // reads H; throws InvalidHandle
@@ -179,6 +186,12 @@ class ExecSession {
   uint32_t maxMessage_;
   const server::ServerConfig* accessConfig_ = nullptr;
   std::string client_;
+  std::string dataSource_;
+  // The statement of the request in progress, for cancelRunning(); guarded so that it is
+  // never cancelled while being freed.
+  std::mutex runningMutex_;
+  SQLHSTMT running_ = SQL_NULL_HSTMT;
+  void setRunning(SQLHSTMT h);
 };
 
 // True when a request of this function number has a handler.
