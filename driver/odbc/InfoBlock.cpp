@@ -1,5 +1,6 @@
 #include "InfoBlock.h"
 
+#include "driver/wire/InfoBlockLayout.h"
 #include "driver/wire/MessageBuffer.h"
 
 #include <cstring>
@@ -7,41 +8,6 @@
 namespace qn::odbc {
 
 namespace {
-
-struct NumberSlot {
-    SQLUSMALLINT type;
-    int offset;
-    int width;
-    std::uint32_t bit;
-};
-
-const NumberSlot kNumbers[] = {
-    {SQL_CURSOR_COMMIT_BEHAVIOR, 8, 2, 0x4},       {SQL_CURSOR_ROLLBACK_BEHAVIOR, 10, 2, 0x8},
-    {SQL_GETDATA_EXTENSIONS, 12, 4, 0x10},         {SQL_GROUP_BY, 16, 2, 0x20},
-    {SQL_IDENTIFIER_CASE, 18, 2, 0x40},            {SQL_MAX_COLUMN_NAME_LEN, 24, 2, 0x100},
-    {SQL_MAX_CURSOR_NAME_LEN, 26, 2, 0x200},       {SQL_MAX_OWNER_NAME_LEN, 28, 2, 0x400},
-    {SQL_MAX_PROCEDURE_NAME_LEN, 30, 2, 0x800},    {SQL_MAX_QUALIFIER_NAME_LEN, 32, 2, 0x1000},
-    {SQL_MAX_TABLE_NAME_LEN, 34, 2, 0x2000},       {SQL_NUMERIC_FUNCTIONS, 36, 4, 0x4000},
-    {SQL_ODBC_API_CONFORMANCE, 40, 2, 0x8000},     {SQL_ODBC_SQL_CONFORMANCE, 42, 2, 0x10000},
-    {SQL_POS_OPERATIONS, 44, 4, 0x20000},          {SQL_POSITIONED_STATEMENTS, 48, 4, 0x40000},
-    {SQL_SCROLL_CONCURRENCY, 52, 4, 0x80000},      {SQL_SCROLL_OPTIONS, 56, 4, 0x100000},
-    {SQL_STRING_FUNCTIONS, 60, 4, 0x200000},       {SQL_TIMEDATE_FUNCTIONS, 64, 4, 0x400000},
-    {SQL_TXN_CAPABLE, 68, 2, 0x800000},            {SQL_OUTER_JOINS, 70, 2, 0x1000000},
-    {SQL_ACTIVE_CONNECTIONS, 72, 2, 0x1},          {SQL_ACTIVE_STATEMENTS, 74, 2, 0x2},
-};
-
-struct FlagSlot {
-    SQLUSMALLINT type;
-    std::uint32_t validBit;
-    std::uint32_t valueBit;
-};
-
-const FlagSlot kFlags[] = {
-    {SQL_COLUMN_ALIAS, 0x2, 0x1},
-    {SQL_DATA_SOURCE_READ_ONLY, 0x8, 0x4},
-    {SQL_EXPRESSIONS_IN_ORDERBY, 0x20, 0x10},
-    {SQL_MULT_RESULT_SETS, 0x80, 0x40},
-};
 
 // Writes a number 16 or 32 bits wide by the capacity; false for other capacities.
 bool writeNumber(std::uint32_t value, int ownWidth, SQLPOINTER buffer, SQLSMALLINT capacity, SQLSMALLINT *length) {
@@ -85,7 +51,7 @@ bool cachedInfo(Connection &conn, SQLUSMALLINT type, SQLPOINTER buffer, SQLSMALL
     const std::uint32_t mask = qn::readU32(block);
     if (!(conn.grantedOptions & 8u) || !conn.infoReceived || mask == 0 || !buffer)
         return false;
-    for (const NumberSlot &n : kNumbers) {
+    for (const qn::info::Number &n : qn::info::kNumbers) {
         if (n.type != type)
             continue;
         if (!(mask & n.bit))
@@ -98,8 +64,8 @@ bool cachedInfo(Connection &conn, SQLUSMALLINT type, SQLPOINTER buffer, SQLSMALL
             applyStatementLimit(conn, buffer, capacity == 0 ? 2 : capacity);
         return true;
     }
-    const std::uint32_t flags = qn::readU32(block + 4);
-    for (const FlagSlot &f : kFlags) {
+    const std::uint32_t flags = qn::readU32(block + qn::info::kFlagsOffset);
+    for (const qn::info::Flag &f : qn::info::kFlags) {
         if (f.type != type)
             continue;
         if (!(flags & f.validBit) || capacity <= 1)
@@ -110,10 +76,10 @@ bool cachedInfo(Connection &conn, SQLUSMALLINT type, SQLPOINTER buffer, SQLSMALL
             *length = 1;
         return true;
     }
-    if (type == SQL_IDENTIFIER_QUOTE_CHAR && (mask & 0x80)) {
-        const char *quote = reinterpret_cast<const char *>(block + 20);
-        const std::size_t n = strnlen(quote, 4);
-        if (n >= 4 || static_cast<long>(n) >= capacity)
+    if (type == SQL_IDENTIFIER_QUOTE_CHAR && (mask & qn::info::kQuoteBit)) {
+        const char *quote = reinterpret_cast<const char *>(block + qn::info::kQuoteOffset);
+        const std::size_t n = strnlen(quote, qn::info::kQuoteSize);
+        if (n >= qn::info::kQuoteSize || static_cast<long>(n) >= capacity)
             return false;
         std::memcpy(buffer, quote, n + 1);
         if (length)

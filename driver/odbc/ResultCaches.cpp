@@ -64,15 +64,6 @@ void learn(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN lengt
 std::int32_t readI32(const unsigned char *p) { return static_cast<std::int32_t>(qn::readU32(p)); }
 std::int16_t readI16(const unsigned char *p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
-bool boundAllUsable(Statement &stmt) {
-    for (const Binding &b : stmt.columns)
-        if (b.bound() && !b.usable) {
-            recordError(stmt.error, "08S01", 31);
-            return false;
-        }
-    return true;
-}
-
 // Fixes the row layout once per result set; false when bulk reading cannot serve.
 bool layOutBulk(Statement &stmt) {
     const bool bound = stmt.localBindings;
@@ -109,7 +100,7 @@ bool layOutBulk(Statement &stmt) {
 
 // Request 124; SQL_SUCCESS_WITH_INFO and SQL_SUCCESS leave a fresh block.
 SQLRETURN readBlock(Statement &stmt) {
-    if (stmt.bulkWithBindings && !boundAllUsable(stmt))
+    if (stmt.bulkWithBindings && !boundColumnsUsable(stmt))
         return SQL_ERROR;
     if (!requireConnected(*stmt.connection, stmt.error))
         return SQL_ERROR;
@@ -169,6 +160,15 @@ SQLRETURN serveRow(Statement &stmt) {
 }
 
 } // namespace
+
+bool boundColumnsUsable(Statement &stmt) {
+    for (const Binding &b : stmt.columns)
+        if (b.bound() && !b.usable) {
+            recordError(stmt.error, "08S01", 31);
+            return false;
+        }
+    return true;
+}
 
 void recomputeCache(Statement &stmt) { stmt.cacheState = cacheUsable(stmt) ? kCacheArmed : kCacheOff; }
 
@@ -288,7 +288,7 @@ bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
                 stmt.bulkState = 5;
             return false;
         }
-        if (byBindings && !boundAllUsable(stmt)) {
+        if (byBindings && !boundColumnsUsable(stmt)) {
             rc = SQL_ERROR;
             return true;
         }

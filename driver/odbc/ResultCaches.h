@@ -9,6 +9,9 @@ namespace qn::odbc {
 
 enum CacheState : int { kCacheOff = -1, kCacheArmed = 0, kCacheLearning = 1, kCacheActive = 2, kCacheExhausted = 3 };
 
+// Every bound column's buffer passed its pointer check; otherwise message 31.
+bool boundColumnsUsable(Statement &stmt);
+
 void recomputeCache(Statement &stmt);
 // After a successful fetch; reads the cache block when the cache is active. Never
 // fails the fetch: a broken block turns the cache off.

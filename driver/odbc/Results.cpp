@@ -25,15 +25,6 @@ SQLRETURN answeredLocally(Statement &stmt) {
     return SQL_SUCCESS;
 }
 
-bool allUsable(Statement &stmt) {
-    for (const Binding &b : stmt.columns)
-        if (b.bound() && !b.usable) {
-            recordError(stmt.error, "08S01", 31);
-            return false;
-        }
-    return true;
-}
-
 // C type and buffer length a bind or SQLGetData works with.
 SQLRETURN resolveCType(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT &cType) {
     if (cType != SQL_C_DEFAULT)
@@ -264,7 +255,7 @@ SQLRETURN fetch(Statement &stmt) {
         return rc;
     if (bulkFetch(stmt, rc))
         return rc;
-    if (!allUsable(stmt))
+    if (!boundColumnsUsable(stmt))
         return SQL_ERROR;
     Request req(*stmt.connection, stmt.error);
     if (!req.begin(SQL_API_SQLFETCH))
@@ -285,7 +276,7 @@ SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN 
     SQLRETURN sent = sendDeferredBindings(stmt);
     if (sent != SQL_SUCCESS)
         return sent;
-    if (!allUsable(stmt))
+    if (!boundColumnsUsable(stmt))
         return SQL_ERROR;
     const auto statusCapacity = static_cast<std::uint32_t>(stmt.rowsetSize * 2);
     Request req(*stmt.connection, stmt.error);
@@ -392,7 +383,7 @@ SQLRETURN setPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLU
                 return SQL_ERROR;
             }
         }
-    } else if (operation == SQL_REFRESH && !allUsable(stmt)) {
+    } else if (operation == SQL_REFRESH && !boundColumnsUsable(stmt)) {
         return SQL_ERROR;
     }
     Request req(*stmt.connection, stmt.error);

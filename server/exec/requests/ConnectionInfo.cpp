@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/wire/InfoBlockLayout.h"
+
 namespace qn::exec {
 
 namespace {
@@ -19,41 +21,6 @@ bool answeredByClient(int n) {
          n == SQL_API_SQLFREECONNECT || n == SQL_API_SQLFREEENV || n == SQL_API_SQLFREESTMT ||
          n == SQL_API_SQLDRIVERCONNECT || n == SQL_API_SQLGETFUNCTIONS || n == SQL_API_SQLGETINFO;
 }
-
-struct NumberInfo {
-  SQLUSMALLINT type;
-  int offset;
-  int width;
-  uint32_t bit;
-};
-
-const NumberInfo kNumbers[] = {
-    {SQL_CURSOR_COMMIT_BEHAVIOR, 8, 2, 0x4},      {SQL_CURSOR_ROLLBACK_BEHAVIOR, 10, 2, 0x8},
-    {SQL_GETDATA_EXTENSIONS, 12, 4, 0x10},        {SQL_GROUP_BY, 16, 2, 0x20},
-    {SQL_IDENTIFIER_CASE, 18, 2, 0x40},           {SQL_MAX_COLUMN_NAME_LEN, 24, 2, 0x100},
-    {SQL_MAX_CURSOR_NAME_LEN, 26, 2, 0x200},      {SQL_MAX_OWNER_NAME_LEN, 28, 2, 0x400},
-    {SQL_MAX_PROCEDURE_NAME_LEN, 30, 2, 0x800},   {SQL_MAX_QUALIFIER_NAME_LEN, 32, 2, 0x1000},
-    {SQL_MAX_TABLE_NAME_LEN, 34, 2, 0x2000},      {SQL_NUMERIC_FUNCTIONS, 36, 4, 0x4000},
-    {SQL_ODBC_API_CONFORMANCE, 40, 2, 0x8000},    {SQL_ODBC_SQL_CONFORMANCE, 42, 2, 0x10000},
-    {SQL_POS_OPERATIONS, 44, 4, 0x20000},         {SQL_POSITIONED_STATEMENTS, 48, 4, 0x40000},
-    {SQL_SCROLL_CONCURRENCY, 52, 4, 0x80000},     {SQL_SCROLL_OPTIONS, 56, 4, 0x100000},
-    {SQL_STRING_FUNCTIONS, 60, 4, 0x200000},      {SQL_TIMEDATE_FUNCTIONS, 64, 4, 0x400000},
-    {SQL_TXN_CAPABLE, 68, 2, 0x800000},           {SQL_OUTER_JOINS, 70, 2, 0x1000000},
-    {SQL_ACTIVE_CONNECTIONS, 72, 2, 0x1},         {SQL_ACTIVE_STATEMENTS, 74, 2, 0x2},
-};
-
-struct FlagInfo {
-  SQLUSMALLINT type;
-  uint32_t validBit;
-  uint32_t valueBit;
-};
-
-const FlagInfo kFlags[] = {
-    {SQL_COLUMN_ALIAS, 0x2, 0x1},
-    {SQL_DATA_SOURCE_READ_ONLY, 0x8, 0x4},
-    {SQL_EXPRESSIONS_IN_ORDERBY, 0x20, 0x10},
-    {SQL_MULT_RESULT_SETS, 0x80, 0x40},
-};
 
 }  // namespace
 
@@ -77,7 +44,7 @@ std::array<uint8_t, 76> infoBlock(ExecSession& session) {
   std::array<uint8_t, 76> block{};
   uint32_t mask = 0, flags = 0;
   SQLHDBC dbc = session.backend().dbc();
-  for (const auto& n : kNumbers) {
+  for (const auto& n : info::kNumbers) {
     SQLUINTEGER value = 0;
     SQLUSMALLINT small = 0;
     SQLPOINTER target = n.width == 4 ? static_cast<SQLPOINTER>(&value) : &small;
@@ -95,18 +62,18 @@ std::array<uint8_t, 76> infoBlock(ExecSession& session) {
   char text[8] = {};
   SQLSMALLINT length = 0;
   if (backend::succeeded(SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, text, sizeof text, &length)) &&
-      length < 4) {
-    std::memcpy(block.data() + 20, text, size_t(length));
-    mask |= 0x80;
+      length < info::kQuoteSize) {
+    std::memcpy(block.data() + info::kQuoteOffset, text, size_t(length));
+    mask |= info::kQuoteBit;
   }
-  for (const auto& f : kFlags) {
+  for (const auto& f : info::kFlags) {
     char yn[4] = {};
     if (!backend::succeeded(SQLGetInfo(dbc, f.type, yn, sizeof yn, nullptr))) continue;
     flags |= f.validBit;
     if (yn[0] == 'Y') flags |= f.valueBit;
   }
   writeU32(block.data(), mask);
-  writeU32(block.data() + 4, flags);
+  writeU32(block.data() + info::kFlagsOffset, flags);
   return block;
 }
 
