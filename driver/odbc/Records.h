@@ -75,6 +75,9 @@ struct Binding {
     std::uint32_t offset = 0;
     bool cached = false;
     SQLSMALLINT learnedCType = 0;
+    // How much of the current row's cached value SQLGetData has handed out.
+    SQLLEN served = 0;
+    bool servedWhole = false;
 
     // An input parameter's value is only read, and its indicator alone gives its length.
     bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }

@@ -61,6 +61,14 @@ void learn(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN lengt
     b.cached = true;
 }
 
+// Nothing of the new row's cached values has been handed out yet.
+void newCachedRow(Statement &stmt) {
+    for (Binding &b : stmt.columns) {
+        b.served = 0;
+        b.servedWhole = false;
+    }
+}
+
 std::int32_t readI32(const unsigned char *p) { return static_cast<std::int32_t>(qn::readU32(p)); }
 std::int16_t readI16(const unsigned char *p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
 
@@ -152,6 +160,7 @@ SQLRETURN serveRow(Statement &stmt) {
         } else {
             std::memcpy(stmt.cacheBuffer.data(), row + 2, stmt.stride - 2);
             stmt.cacheState = kCacheActive;
+            newCachedRow(stmt);
         }
     }
     ++stmt.nextRow;
@@ -206,6 +215,7 @@ void cacheStep(Statement &stmt) {
     std::uint32_t got = 0;
     if (!stmt.link().getBinary(1, stmt.cacheBuffer.data(), stmt.cacheSize, got))
         stmt.cacheState = kCacheOff;
+    newCachedRow(stmt);
 }
 
 bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN length,
@@ -217,40 +227,64 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
         learn(stmt, column, cType, length);
         return false;
     }
-    const Binding &b = stmt.columns[column];
+    Binding &b = stmt.columns[column];
     if (stmt.cacheState != kCacheActive || !b.cached || b.learnedCType != cType ||
         b.offset + 8u + static_cast<std::uint32_t>(b.getDataLength) > stmt.cacheBuffer.size())
         return false;
     const unsigned char *at = stmt.cacheBuffer.data() + b.offset;
     const SQLLEN ind = readI32(at);
     SQLRETURN c = readI16(at + 4);
-    if (c == SQL_SUCCESS_WITH_INFO || c == SQL_ERROR)
-        stmt.cacheState = kCacheExhausted;
     if (c == SQL_ERROR) {
+        stmt.cacheState = kCacheExhausted;
         stmt.link().setLastReplyCode(SQL_ERROR);
         rc = SQL_ERROR;
         return true;
     }
+    // A value is handed out in pieces as the caller's buffer allows; what the block
+    // lacks of a value the server cut is still on the server, right after it.
+    if (b.servedWhole) {
+        rc = SQL_NO_DATA_FOUND;
+        stmt.link().setLastReplyCode(0);
+        return true;
+    }
+    const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
+    const SQLLEN unit = cType == SQL_C_WCHAR ? 2 : 1;
+    const SQLLEN area = b.getDataLength - (text ? unit : 0);
+    const SQLLEN held = ind == SQL_NULL_DATA ? 0 : (ind >= 0 ? std::min<SQLLEN>(ind, area) : area);
+    const SQLLEN rest = held - b.served;
+    if (fixedLength(cType) == 0 && rest <= 0 && b.served > 0 && c == SQL_SUCCESS_WITH_INFO) {
+        stmt.cacheState = kCacheExhausted;
+        return false;
+    }
+    SQLLEN piece = rest;
+    if (fixedLength(cType) == 0 && data && length > 0)
+        piece = std::min<SQLLEN>(rest, text ? (length - unit) / unit * unit : length);
+    else if (fixedLength(cType) == 0)
+        piece = 0;
     if (data && ind != SQL_NULL_DATA && length > 0) {
-        const auto n = static_cast<std::size_t>(std::min<SQLLEN>(length, b.getDataLength));
-        std::memcpy(data, at + 8, n);
-        const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
-        const bool cut = length < ind || ind == SQL_NO_TOTAL || (text && length == ind);
-        if (text && cut) {
-            // A cut string still ends in its terminator.
-            const std::size_t unit = cType == SQL_C_WCHAR ? 2 : 1;
-            if (n >= unit)
-                std::memset(static_cast<unsigned char *>(data) + (n / unit - 1) * unit, 0, unit);
-        }
-        if (cut && c == SQL_SUCCESS) {
-            c = SQL_SUCCESS_WITH_INFO;
-            recordError(stmt.error, "01004", 29);
-        }
+        std::memcpy(data, at + 8 + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
+        if (text && length >= piece + unit)
+            std::memset(static_cast<unsigned char *>(data) + piece, 0, static_cast<std::size_t>(unit));
     }
     if (indicator)
-        *indicator = ind;
-    stmt.link().setLastReplyCode(static_cast<std::int16_t>(c));
-    rc = c;
+        *indicator = ind == SQL_NULL_DATA || ind == SQL_NO_TOTAL || fixedLength(cType) ? ind : ind - b.served;
+    const bool more = fixedLength(cType) == 0 && ind != SQL_NULL_DATA &&
+                      (piece < rest || c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL);
+    b.served += std::max<SQLLEN>(piece, 0);
+    if (more) {
+        if (c == SQL_SUCCESS) {
+            c = SQL_SUCCESS_WITH_INFO;
+            recordError(stmt.error, "01004", 29);
+            stmt.link().setLastReplyCode(0);
+        } else {
+            stmt.link().setLastReplyCode(static_cast<std::int16_t>(c)); // SQLError asks the server
+        }
+        rc = c;
+        return true;
+    }
+    b.servedWhole = true;
+    stmt.link().setLastReplyCode(0);
+    rc = SQL_SUCCESS;
     return true;
 }
 

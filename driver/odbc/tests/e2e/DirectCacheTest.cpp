@@ -107,25 +107,45 @@ TEST_F(Caches, GetDataCacheAnswersFromTheSecondRowOn) {
     EXPECT_EQ(api.SQLFetch(s), SQL_NO_DATA_FOUND);
 }
 
-TEST_F(Caches, CachedValueLongerThanTheBufferIsCutWithAWarning) {
+TEST_F(Caches, CachedValueComesInPiecesAndTheServerSendsWhatTheBlockLacks) {
     table("gdt", "name VARCHAR(50)");
     run("INSERT INTO gdt VALUES('abcdefghij')");
     run("INSERT INTO gdt VALUES('klmnopqrst')");
-    run("SELECT name FROM gdt ORDER BY name");
+    run("INSERT INTO gdt VALUES('0123456789012345678901234567890123456789')");
+    run("SELECT name FROM gdt ORDER BY name DESC");
     char buf[32] = {};
     SQLLEN ind = 0;
     ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
-    ASSERT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, buf, 20, &ind), SQL_SUCCESS);
-    EXPECT_STREQ(buf, "abcdefghij");
+    ASSERT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, buf, 20, &ind), SQL_SUCCESS); // learns 20 bytes
+    EXPECT_STREQ(buf, "klmnopqrst");
     ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
     const long before = proxy->requests();
-    char small[5] = {};
-    EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, small, sizeof small, &ind), SQL_SUCCESS_WITH_INFO);
-    EXPECT_STREQ(small, "klmn");
-    EXPECT_EQ(ind, 10);
-    EXPECT_EQ(proxy->requests(), before) << "served from the cache";
-    Diag d = stmtError();
-    EXPECT_EQ(d.state, "01004");
+    struct Piece {
+        SQLRETURN rc;
+        const char *text;
+        SQLLEN indicator;
+    } pieces[] = {{SQL_SUCCESS_WITH_INFO, "abcd", 10}, {SQL_SUCCESS_WITH_INFO, "efgh", 6}, {SQL_SUCCESS, "ij", 2}};
+    for (const Piece &p : pieces) {
+        char small[5] = {};
+        EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, small, sizeof small, &ind), p.rc) << p.text;
+        EXPECT_STREQ(small, p.text);
+        EXPECT_EQ(ind, p.indicator);
+        if (p.rc == SQL_SUCCESS_WITH_INFO) {
+            EXPECT_EQ(stmtError().state, "01004");
+        }
+    }
+    EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_NO_DATA_FOUND) << "read whole";
+    EXPECT_EQ(proxy->requests(), before) << "every piece from the cache block";
+
+    // A value longer than the learned 20 bytes: 19 characters in the block, the rest
+    // from the server, which stands right after them.
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    char part[32] = {};
+    EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, part, sizeof part, &ind), SQL_SUCCESS_WITH_INFO);
+    EXPECT_STREQ(part, "0123456789012345678");
+    EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_CHAR, part, sizeof part, &ind), SQL_SUCCESS) << stmtError().message;
+    EXPECT_STREQ(part, "901234567890123456789");
+    EXPECT_EQ(api.SQLFetch(s), SQL_NO_DATA_FOUND);
 }
 
 TEST_F(Caches, BulkReadingWithBoundColumns) {
