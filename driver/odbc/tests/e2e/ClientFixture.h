@@ -11,8 +11,8 @@
 
 inline SQLCHAR *sqlText(const char *s) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s)); }
 
-// Every diagnostic of a handle, one per line: "STATE message".
-inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+// Every diagnostic of a handle, one per line: "STATE message" (or "STATE " each).
+inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h, bool statesOnly = false) {
     std::string all;
     for (SQLSMALLINT i = 1;; ++i) {
         SQLCHAR state[6] = {}, text[1024] = {};
@@ -20,7 +20,9 @@ inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
         SQLSMALLINT len = 0;
         if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len)))
             break;
-        all += reinterpret_cast<char *>(state) + std::string(" ") + reinterpret_cast<char *>(text) + "\n";
+        all += reinterpret_cast<char *>(state) + std::string(" ");
+        if (!statesOnly)
+            all += reinterpret_cast<char *>(text) + std::string("\n");
     }
     return all;
 }

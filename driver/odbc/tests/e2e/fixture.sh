@@ -20,6 +20,7 @@ fi
 server=$3 driver=$4
 sqlite_driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null || true
+bash "$here/pg_fixture.sh" stop "$dir/pg"
 rm -rf "$dir"
 mkdir -p "$dir"
 export ODBCSYSINI=$dir ODBCINI=$dir/odbc.ini

@@ -27,10 +27,20 @@ if [ -z "$initdb" ] || [ ! -f /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so ] ||
     exit 0
 fi
 [ "$(id -u)" = 0 ] && chown postgres "$dir"
-if ! as_postgres "$initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 > "$dir/initdb.log" 2>&1; then
-    echo "initdb failed; PostgreSQL tests will be skipped (see $dir/initdb.log)"
-    exit 0
+# A fresh cluster is copied from one made once beside the fixture's folder: initdb
+# takes seconds, a copy a fraction of one.
+template="$(dirname "$(dirname "$dir")")/pg-template"
+if [ ! -f "$template/PG_VERSION" ]; then
+    rm -rf "$template"
+    mkdir -p "$template" && chmod 700 "$template"
+    [ "$(id -u)" = 0 ] && chown postgres "$template"
+    if ! as_postgres "$initdb" -D "$template" -A trust -U postgres -E UTF8 --locale=C.UTF-8 > "$dir/initdb.log" 2>&1; then
+        rm -rf "$template"
+        echo "initdb failed; PostgreSQL tests will be skipped (see $dir/initdb.log)"
+        exit 0
+    fi
 fi
+as_postgres cp -a "$template" "$dir/data"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 if ! as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off" start > /dev/null 2>&1; then
