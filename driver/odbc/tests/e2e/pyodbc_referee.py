@@ -8,19 +8,26 @@ import unittest
 
 import pyodbc
 
-DIRECT = "DSN=srvdb"
-BRIDGES = {"bridge": "DSN=quill", "bridge with BulkRowset": "DSN=quill_bulk"}
+# Per back end: the server's own data source, read directly, and the bridge to it.
+BACK_ENDS = {
+    "SQLite": ("DSN=srvdb", {"bridge": "DSN=quill", "bridge with BulkRowset": "DSN=quill_bulk"}),
+    "PostgreSQL": ("DSN=pgdb", {"bridge": "DSN=quillpg", "bridge with BulkRowset": "DSN=quillpg;BulkRowset=50"}),
+}
 
 
 # The bridge is an ODBC 2 driver: catalog rows name dates and times by their ODBC 2
-# codes, where an ODBC 3 driver answers an ODBC 3 application with the new ones.
+# codes, where an ODBC 3 driver answers an ODBC 3 application with the new ones, and
+# the ODBC 3 subcode of a date or time may be left empty.
 ODBC2_TYPES = {91: 9, 92: 10, 93: 11}
 
 
 def odbc2(row):
+    """A SQLColumns row (catalog and schema left out) in ODBC 2 terms."""
     row = list(row)
-    for i in (2, 11):  # DATA_TYPE and SQL_DATA_TYPE, the catalog and schema left out
-        row[i] = ODBC2_TYPES.get(row[i], row[i])
+    if row[2] in ODBC2_TYPES:
+        row[2] = ODBC2_TYPES[row[2]]  # DATA_TYPE
+        row[12] = None  # SQL_DATETIME_SUB
+    row[11] = ODBC2_TYPES.get(row[11], row[11])  # SQL_DATA_TYPE
     return tuple(row)
 
 
@@ -30,8 +37,8 @@ def session(connect):
     cnxn = pyodbc.connect(connect, autocommit=False)
     cnxn.setdecoding(pyodbc.SQL_CHAR, encoding="utf-8", ctype=pyodbc.SQL_CHAR)
     cur = cnxn.cursor()
-    cur.execute("DROP TABLE IF EXISTS ref_items")
     cur.execute("DROP TABLE IF EXISTS ref_lines")
+    cur.execute("DROP TABLE IF EXISTS ref_items")
     cur.execute(
         "CREATE TABLE ref_items(id INTEGER PRIMARY KEY, qty INTEGER, price FLOAT, amount DECIMAL(10,2), "
         "name VARCHAR(40), sold DATE)"
@@ -56,7 +63,9 @@ def session(connect):
         "SELECT name, qty FROM ref_items WHERE price > ? AND name LIKE ? ORDER BY id", 29.5, "item 1%").fetchall()]))
 
     seen.append(("tables", sorted(tuple(r)[2:4] for r in cur.tables(table="ref_%"))))
-    seen.append(("columns", [odbc2(tuple(r)[2:]) for r in cur.columns(table="ref_items")]))
+    # The 18 standard columns: PostgreSQL's driver adds the table's object id, new with
+    # every CREATE TABLE.
+    seen.append(("columns", [odbc2(tuple(r)[2:18]) for r in cur.columns(table="ref_items")]))
     seen.append(("primaryKeys", [tuple(r)[2:] for r in cur.primaryKeys(table="ref_items")]))
     seen.append(("statistics", sorted(tuple(str(v) for v in tuple(r)[2:]) for r in cur.statistics(table="ref_items"))))
 
@@ -67,6 +76,7 @@ def session(connect):
         except pyodbc.Error as e:
             # The state is the back end's; its message text follows the maker's prefix.
             seen.append(("error", e.args[0], e.args[1].split("]")[-1].split("(")[0].strip()))
+            cnxn.rollback()  # a failed statement ends a PostgreSQL transaction
 
     cur.execute("INSERT INTO ref_items(id, name) VALUES(500, 'rolled back')")
     cnxn.rollback()
@@ -80,12 +90,17 @@ def session(connect):
 
 class Referee(unittest.TestCase):
     def test_bridge_answers_as_direct_access(self):
-        expected = session(DIRECT)
-        for label, connect in BRIDGES.items():
-            got = session(connect)
-            for want, have in zip(expected, got):
-                self.assertEqual(want, have, "%s differs from direct access" % label)
-            self.assertEqual(len(expected), len(got))
+        sources = pyodbc.dataSources()
+        for back_end, (direct, bridges) in BACK_ENDS.items():
+            if direct[4:] not in sources:
+                print("%s: no such data source here, skipped" % back_end, file=sys.stderr)
+                continue
+            expected = session(direct)
+            for label, connect in bridges.items():
+                got = session(connect)
+                for want, have in zip(expected, got):
+                    self.assertEqual(want, have, "%s: %s differs from direct access" % (back_end, label))
+                self.assertEqual(len(expected), len(got))
 
 
 if __name__ == "__main__":
