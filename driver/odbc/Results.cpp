@@ -322,7 +322,7 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
     const SQLLEN length = fixed > 0 ? fixed : bufferLength;
     if (serveFromCache(stmt, column, cType, data, length, indicator, rc))
         return rc;
-    if (stmt.bulkLaidOut && !stmt.bulkWithBindings && stmt.nextRow > 0) {
+    if (stmt.bulkLaidOut && stmt.nextRow > 0) {
         // The server has read ahead of this row: it would answer from another one.
         recordError(stmt.error, "S1000", 80);
         return SQL_ERROR;

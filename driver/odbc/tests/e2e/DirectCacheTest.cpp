@@ -175,6 +175,16 @@ TEST_F(Caches, BulkReadingWithBoundColumns) {
     EXPECT_EQ(proxy->requests(), before + 4);
     // Positioned work is refused while bulk reading is on.
     EXPECT_EQ(api.SQLSetPos(s, 1, SQL_REFRESH, SQL_LOCK_NO_CHANGE), SQL_ERROR);
+    // So is a column the blocks do not carry: the server is no longer on the row.
+    ASSERT_EQ(api.SQLFreeStmt(s, SQL_CLOSE), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLBindCol(s, 3, SQL_C_DOUBLE, nullptr, 0, nullptr), SQL_SUCCESS);
+    select("bulkb");
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
+    EXPECT_EQ(id, 2);
+    SQLLEN ind = 0;
+    EXPECT_EQ(api.SQLGetData(s, 3, SQL_C_CHAR, name, sizeof name, &ind), SQL_ERROR);
+    EXPECT_EQ(stmtError().state, "S1000");
 }
 
 TEST_F(Caches, BulkReadingAfterAFirstRowReadWithGetData) {
