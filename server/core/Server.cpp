@@ -249,6 +249,7 @@ void Server::endSession(const std::shared_ptr<Connection>& c, ConnectionState::R
 }
 
 void Server::queueCancel(const std::shared_ptr<Connection>& c) {
+    c->cancelQueued = true;
     {
         std::lock_guard<std::mutex> lock(cancelMutex_);
         cancelQueue_.push_back(c);
@@ -434,6 +435,10 @@ bool Server::finishAll() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (connections_.empty()) break;
+            // A request that arrived just before its socket was shut down is cancelled too.
+            for (const auto& c : connections_) {
+                if (!c->cancelQueued && c->state.phase() == ConnectionState::Busy) queueCancel(c);
+            }
             if (force_.load() || steadyMs() >= deadline) {
                 std::string running;
                 const std::int64_t now = steadyMs();

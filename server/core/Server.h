@@ -56,6 +56,7 @@ private:
         ConnectionState state;
         std::thread thread;
         std::atomic<bool> finished{false};
+        bool cancelQueued = false;  // listener only
     };
     // A refused client: our reply is sent, its remaining input is read until it closes.
     struct Lingering {

@@ -142,6 +142,10 @@ class ExecSession {
   // Limits connects to the data sources `config` exposes to this client. Without it (unit
   // tests, fuzzing) any data source may be named.
   void setAccess(const server::ServerConfig* config, std::string clientAddress);
+  // The server's configuration (per data source settings: config()->dataSource(name)),
+  // or null outside a server.
+  const server::ServerConfig* config() const { return accessConfig_; }
+  const std::string& clientAddress() const { return client_; }
   // Whether this client may reach the data source; no side effects (for listings).
   bool exposes(const std::string& dataSource) const;
   // Connection-string keywords the configuration lets clients forward to the data source.
@@ -215,6 +219,13 @@ bool keepsBulkArrays(int function);
 void endBulkArrays(Statement& s);
 // Produces the next block into the read-ahead slot.
 void readAheadBlock(ExecSession& session, Statement& s);
+
+// The back end is connected through the wide calls (so wide values pass unchanged), which
+// makes some drivers describe text as wide types; clients get the types the same data
+// source gives an 8-bit connection.
+inline SQLSMALLINT narrowTextType(SQLSMALLINT t) {
+  return t == SQL_WCHAR ? SQL_CHAR : t == SQL_WVARCHAR ? SQL_VARCHAR : t == SQL_WLONGVARCHAR ? SQL_LONGVARCHAR : t;
+}
 
 // One column's description, with the name read whole whatever its length.
 struct ColumnDescription {

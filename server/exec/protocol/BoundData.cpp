@@ -50,6 +50,7 @@ int16_t defaultCType(int16_t sqlType) {
     case SQL_TIMESTAMP: return SQL_C_TIMESTAMP;
     case SQL_BIT: return SQL_C_BIT;
     case SQL_TINYINT: return SQL_C_STINYINT;
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_CHAR;
     default: return SQL_C_BINARY;
   }
 }

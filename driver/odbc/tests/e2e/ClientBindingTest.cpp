@@ -103,6 +103,23 @@ TEST_F(Binding, InputBuffersAreNeverWritten) {
     SQLFreeStmt(s, SQL_RESET_PARAMS);
 }
 
+// An output parameter bound after the statement ran gets nothing from that execution.
+TEST_F(Binding, OutputParameterBoundAfterTheExecutionIsLeftAlone) {
+    char in[8] = "abc";
+    SQLLEN inLen = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, in, sizeof in, &inLen)));
+    ASSERT_TRUE(SQL_SUCCEEDED(exec("SELECT ?"))) << errors();
+    char late[8] = "ZZZZZZZ";
+    SQLLEN lateLen = 77;
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(s, 2, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, late, sizeof late, &lateLen)));
+    SQLFreeStmt(s, SQL_CLOSE);
+    EXPECT_STREQ(late, "ZZZZZZZ");
+    EXPECT_EQ(lateLen, 77);
+    SQLFreeStmt(s, SQL_RESET_PARAMS);
+}
+
 // A null target unbinds the column (indicator and all, as ODBC 2.x has it): the next
 // fetch leaves it to SQLGetData.
 TEST_F(Binding, NullTargetUnbindsTheColumn) {
