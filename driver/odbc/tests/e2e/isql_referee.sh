@@ -1,9 +1,10 @@
 #!/bin/bash
 # isql as an outside referee: "help" (SQLTables) and "help TABLE" (SQLColumns) give the
 # same rows through the bridge, with and without the BulkRowset key, as directly
-# against the server's own data source. (PostgreSQL is left out: the server opens its
-# back end with the wide calls, so psqlodbc reports wide character types to the bridge
-# where an 8-bit client connected directly sees the narrow ones.)
+# against the server's own data source. PostgreSQL is left out for now: the server
+# opens its back end with the wide calls, and psqlodbc's SQLColumns rows then name
+# varchar columns SQL_WVARCHAR (-9, half the octet length), where an 8-bit client
+# connected directly reads SQL_VARCHAR.
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
