@@ -175,11 +175,13 @@ void ExecSession::afterReply() {
   Statement* s = readAhead_ ? findStatement(readAhead_) : nullptr;
   readAhead_ = 0;
   if (!s) return;
+  setRunning(s->h());  // a cancel ends the read-ahead too; its block is then dropped
   try {
     readAheadBlock(*this, *s);
   } catch (const std::bad_alloc&) {
     endBulkArrays(*s);
   }
+  setRunning(SQL_NULL_HSTMT);
 }
 
 void ExecSession::dropStatement(uint32_t id) {
