@@ -16,10 +16,31 @@ namespace fs = std::filesystem;
 
 namespace bench {
 
+namespace {
+
+// What a failed run must not leave behind: the bridge server, the cluster, the folder.
+pid_t g_server = -1;
+PgCluster *g_cluster = nullptr;
+fs::path g_folder;
+
+} // namespace
+
 void die(const std::string &what) {
     std::fprintf(stderr, "odbc_bench: %s\n", what.c_str());
+    if (g_server > 0) {
+        kill(g_server, SIGTERM);
+        waitpid(g_server, nullptr, 0);
+    }
+    if (g_cluster)
+        g_cluster->~PgCluster();
+    if (!g_folder.empty()) {
+        std::error_code ignored;
+        fs::remove_all(g_folder, ignored);
+    }
     std::exit(1);
 }
+
+void removeOnFailure(const fs::path &folder) { g_folder = folder; }
 
 namespace {
 
@@ -118,6 +139,7 @@ Server::Server(const std::string &exe, const fs::path &dir) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream(portFile) >> port;
     }
+    g_server = pid;
     if (port == 0)
         die("quillnet-server did not start; see " + log);
 }
@@ -125,6 +147,7 @@ Server::Server(const std::string &exe, const fs::path &dir) {
 Server::~Server() {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    g_server = -1;
 }
 
 PgCluster::PgCluster(const fs::path &where) : dir(where) {
@@ -159,11 +182,14 @@ PgCluster::PgCluster(const fs::path &where) : dir(where) {
         return;
     }
     running = true;
+    g_cluster = this;
 }
 
 PgCluster::~PgCluster() {
+    g_cluster = nullptr;
     if (!running)
         return;
+    running = false;
     const std::string stop = asPostgres() + pgBin() + "/pg_ctl -D '" + dir.string() + "' -m fast -w stop > /dev/null 2>&1";
     if (std::system(stop.c_str()) != 0)
         std::fprintf(stderr, "odbc_bench: the PostgreSQL cluster in %s did not stop\n", dir.c_str());

@@ -12,7 +12,9 @@
 
 namespace bench {
 
+// Reports, stops the server and cluster still running, removes the folder, exits 1.
 [[noreturn]] void die(const std::string &what);
+void removeOnFailure(const std::filesystem::path &folder);
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const char *what);
 
 struct Connection {

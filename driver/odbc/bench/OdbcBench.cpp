@@ -288,6 +288,7 @@ int main(int argc, char **argv) {
         die("--rows must be positive and --bulk at least 2");
     char pattern[] = "/tmp/qn-bench-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
+    removeOnFailure(dir);
     std::ofstream(dir / "server.conf") << "maxmessagesize = 1048576\nExpose = sqlite, postgresql\n";
     setenv("ODBCSYSINI", dir.c_str(), 1);
     setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
