@@ -9,7 +9,7 @@ FUZZ_SECONDS      ?= 30
 FUZZ_LONG_SECONDS ?= 1800
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long clean
+.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench clean
 
 all: build
 
@@ -26,6 +26,11 @@ build: configure
 
 run: build
 	@bash tools/run-gavelwise.sh $(BUILD)/bin
+
+# Fetch speed through the bridge against direct access (SQLite and a throwaway
+# PostgreSQL cluster); not part of the tests. BENCH_ARGS passes options, e.g. --rows 100000.
+bench: build
+	$(BUILD)/bin/odbc_bench $(BENCH_ARGS)
 
 # Every test: the unit and end-to-end tests, then a short fuzz run.
 test: build

@@ -23,7 +23,8 @@ bool findKeyword(const std::string &input, const std::string &keyword, std::stri
 
 std::string forwardFilter(const std::string &input, const std::string &serverDsn, bool dropCredentials) {
     static const char *const alwaysSkipped[] = {"DSN=",     "QNETIP=",   "QNETTO=",   "DRIVER=", "QNETPORT=",
-                                                "QNETENCR=", "QNETSRV=", "QNETGETD=", "QNETDD="};
+                                                "QNETENCR=", "QNETSRV=", "QNETGETD=", "QNETDD=",
+                                                "BulkRowset="};
     std::string out;
     if (!serverDsn.empty())
         out = "DSN=" + serverDsn + ";";

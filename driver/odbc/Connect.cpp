@@ -2,12 +2,14 @@
 
 #include "ConnString.h"
 #include "Errors.h"
+#include "Options.h"
 #include "Request.h"
 #include "SessionGlue.h"
 
 #include <odbcinst.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -72,15 +74,33 @@ void loadDataSource(Connection &conn, const std::string &dsn) {
 void readConnectBlocks(Connection &conn, Request &req) {
     bool ok = true;
     std::uint32_t got = 0;
-    if (conn.grantedOptions & 4u)
-        ok = conn.link->getBinary(1, conn.functionBitmap.data(), 100, got);
-    if (ok && (conn.grantedOptions & 8u)) {
-        ok = conn.link->getBinary(1, conn.infoBlock.data(), 76, got);
-        if (!ok)
-            std::fill(conn.infoBlock.begin(), conn.infoBlock.begin() + 4, 0); // validity mask
+    if (conn.grantedOptions & 4u) {
+        ok = conn.link->getBinary(1, conn.functionBitmap.data(), 100, got) && got == 100;
+        conn.bitmapReceived = ok;
     }
-    conn.infoReceived = ok;
+    if (ok && (conn.grantedOptions & 8u))
+        ok = conn.link->getBinary(1, conn.infoBlock.data(), 76, got) && got == 76;
+    conn.infoReceived = ok && (conn.grantedOptions & 8u);
+    if (!ok) {
+        // A broken read leaves every answer to the server.
+        conn.bitmapReceived = false;
+        std::fill(conn.infoBlock.begin(), conn.infoBlock.begin() + 4, 0);
+    }
     (void)req;
+}
+
+// The data source's BulkRowset key: bulk reading for every statement of the
+// connection, unless the application chose its own bulk size or a rowset.
+void applyBulkKey(Connection &conn, const std::string &value) {
+    conn.bulkFromKey = false;
+    char *end = nullptr;
+    const long rows = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != 0 || rows < 2 || rows > 1000000 || conn.bulkRead != 0 || conn.rowsetSize != 1 ||
+        conn.cursorType != 0)
+        return;
+    if (setConnectOption(conn, SQL_ENABLE_BULK_READ, static_cast<SQLULEN>(rows)) == SQL_SUCCESS)
+        conn.bulkFromKey = true;
+    conn.error.clear();
 }
 
 SQLRETURN connect(Connection &conn, const std::string &dsn, const char *uid, SQLSMALLINT uidLen, const char *pwd,
@@ -115,6 +135,7 @@ SQLRETURN connect(Connection &conn, const std::string &dsn, const char *uid, SQL
     }
     conn.connectedAtServer = true;
     readConnectBlocks(conn, req);
+    applyBulkKey(conn, profile(dsn, "BulkRowset"));
     return rc;
 }
 
@@ -131,6 +152,11 @@ SQLRETURN disconnect(Connection &conn) {
     conn.timeout = "0";
     conn.tryIp = false;
     conn.infoReceived = false;
+    conn.bitmapReceived = false;
+    if (conn.bulkFromKey) {
+        conn.bulkRead = 0;
+        conn.bulkFromKey = false;
+    }
     std::fill(conn.infoBlock.begin(), conn.infoBlock.begin() + 4, 0);
     conn.statementCount = 0;
     conn.maxStatements = 0;
@@ -162,8 +188,9 @@ SQLRETURN driverConnect(Connection &conn, void *window, const std::string &input
     std::string dsn, v;
     findKeyword(input, "DSN", dsn);
     conn.dsn = dsn;
-    std::string allowGetData = "1", allowDataDict = "1", user, password;
+    std::string allowGetData = "1", allowDataDict = "1", user, password, bulkRows;
     if (!dsn.empty()) {
+        bulkRows = profile(dsn, "BulkRowset");
         loadDataSource(conn, dsn);
         allowGetData = profile(dsn, "AllowGetData", "1");
         allowDataDict = profile(dsn, "AllowDataDict", "1");
@@ -184,7 +211,7 @@ SQLRETURN driverConnect(Connection &conn, void *window, const std::string &input
     } overrides[] = {{"QNETDSN", &conn.serverDsn}, {"QNETSRV", &conn.networkAddr}, {"QNETIP", &conn.storedIp},
                      {"QNETPORT", &conn.port},     {"QNETENCR", &conn.encryption}, {"QNETTO", &conn.timeout},
                      {"QNETGETD", &allowGetData},  {"QNETDD", &allowDataDict},     {"UID", &user},
-                     {"PWD", &password}};
+                     {"PWD", &password},           {"BulkRowset", &bulkRows}};
     for (const Override &o : overrides)
         if (findKeyword(input, o.keyword, v))
             *o.target = v;
@@ -235,6 +262,7 @@ SQLRETURN driverConnect(Connection &conn, void *window, const std::string &input
         return (rc == SQL_ERROR || rc == SQL_NO_DATA_FOUND) ? failAndDisconnect(conn, rc) : rc;
     }
     readConnectBlocks(conn, req);
+    applyBulkKey(conn, bulkRows);
 
     long full = 0;
     bool truncated = false;
@@ -309,6 +337,7 @@ SQLRETURN allocStatement(Connection &conn, Statement **out) {
     stmt->grantedOptions = conn.grantedOptions;
     stmt->deferredBind = conn.deferredBind;
     stmt->bulkRowsetSize = conn.bulkRead;
+    stmt->bulkFromKey = conn.bulkFromKey;
     stmt->bulkBudget = conn.link->maximumSize() > 256 ? conn.link->maximumSize() - 256 : 0;
     conn.statements.push_back(stmt);
     ++conn.statementCount;

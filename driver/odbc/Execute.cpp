@@ -1,4 +1,5 @@
 #include "Binding.h"
+#include "ResultCaches.h"
 #include "Statements.h"
 
 #include <cstring>
@@ -28,11 +29,15 @@ bool describeStep(Statement &stmt, Request &req, bool catalog) {
     stmt.bulkState = 1;
     stmt.catalogResult = catalog;
     stmt.columnCount = -1;
-    if (!((stmt.grantedOptions & 1u) || bulkReadOn(stmt)))
+    resetBulk(stmt);
+    if (!((stmt.grantedOptions & 1u) || bulkReadOn(stmt))) {
+        recomputeCache(stmt);
         return true;
+    }
     auto failed = [&stmt] {
         stmt.describeValid = false;
         stmt.bulkState = 0;
+        recomputeCache(stmt);
         return false;
     };
     std::int32_t count = 0;
@@ -55,6 +60,7 @@ bool describeStep(Statement &stmt, Request &req, bool catalog) {
         }
     }
     stmt.columnCount = static_cast<SQLSMALLINT>(count);
+    recomputeCache(stmt);
     return true;
 }
 
@@ -94,6 +100,7 @@ SQLRETURN freeStatement(Statement &stmt, SQLUSMALLINT option, bool &dropped) {
     case SQL_CLOSE:
         stmt.describeValid = false;
         stmt.bulkState = 0;
+        resetBulk(stmt);
         break;
     case SQL_DROP: {
         if (conn.statementCount > 0)

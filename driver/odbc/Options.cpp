@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "Request.h"
+#include "Statements.h"
 
 #include <odbcinst.h>
 
@@ -81,12 +82,38 @@ SQLRETURN sendGetOption(Connection &conn, ErrorRecord &rec, const Statement *stm
 
 } // namespace
 
+bool bulkStepsAside(Statement &stmt) {
+    if (!stmt.bulkFromKey || stmt.bulkLaidOut || !stmt.connection->connected)
+        return false;
+    ErrorRecord ignored;
+    if (!ok(sendSetOption(*stmt.connection, ignored, &stmt, SQL_ENABLE_BULK_READ, OptionType::Number, 0)))
+        return false;
+    stmt.bulkRowsetSize = 0;
+    stmt.bulkFromKey = false;
+    stmt.bulkState = 5;
+    return true;
+}
+
+bool bulkStepsAside(Connection &conn) {
+    if (!conn.bulkFromKey)
+        return false;
+    if (conn.connected) {
+        ErrorRecord ignored;
+        if (!ok(sendSetOption(conn, ignored, nullptr, SQL_ENABLE_BULK_READ, OptionType::Number, 0)))
+            return false;
+    }
+    conn.bulkRead = 0;
+    conn.bulkFromKey = false;
+    return true;
+}
+
 SQLRETURN setConnectOption(Connection &conn, SQLUSMALLINT option, SQLULEN value) {
     if (option == SQL_DEFERRED_BIND) {
         conn.deferredBind = value;
         return SQL_SUCCESS;
     }
-    if (conn.bulkRead != 0 && ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1))) {
+    if (conn.bulkRead != 0 && ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1)) &&
+        !bulkStepsAside(conn)) {
         recordError(conn.error, "S1001", 67);
         return SQL_ERROR;
     }
@@ -184,8 +211,12 @@ SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value) {
     Connection &conn = *stmt.connection;
     if (!requireConnected(conn, stmt.error))
         return SQL_ERROR;
+    if (option == SQL_ROWSET_SIZE && value > 1)
+        bulkStepsAside(stmt);
     const SQLRETURN rc = sendSetOption(conn, stmt.error, &stmt, option, type, value);
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        if (option == SQL_ENABLE_BULK_READ)
+            stmt.bulkFromKey = false;
         if (option == SQL_ROWSET_SIZE)
             stmt.rowsetSize = value;
         else if (option == SQL_ENABLE_BULK_READ)

@@ -15,6 +15,11 @@ SQLRETURN getConnectOption(Connection &conn, SQLUSMALLINT option, SQLPOINTER val
 // Sends the options set before connecting; their results do not matter.
 void applyPendingOptions(Connection &conn);
 
+// Bulk reading that the data source's key turned on gives way where it cannot serve,
+// as long as no block was read for the current result: true when it was switched off.
+bool bulkStepsAside(Statement &stmt);
+bool bulkStepsAside(Connection &conn);
+
 SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value);
 SQLRETURN getStmtOption(Statement &stmt, SQLUSMALLINT option, SQLPOINTER value);
 

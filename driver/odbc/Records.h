@@ -70,6 +70,14 @@ struct Binding {
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
     bool parameter = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
+    // What SQLGetData calls taught the GetData cache (columns only).
+    std::int32_t getDataLength = 0;
+    std::uint32_t offset = 0;
+    bool cached = false;
+    SQLSMALLINT learnedCType = 0;
+    // How much of the current row's cached value SQLGetData has handed out.
+    SQLLEN served = 0;
+    bool servedWhole = false;
 
     // An input parameter's value is only read, and its indicator alone gives its length.
     bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
@@ -111,6 +119,7 @@ struct Connection {
     std::uint32_t statementCount = 0;
     std::uint32_t grantedOptions = 0xFFFFFFFFu;
     bool infoReceived = false;
+    bool bitmapReceived = false;
     std::array<std::uint8_t, 100> functionBitmap{};
     std::array<std::uint8_t, 76> infoBlock{};
 
@@ -123,6 +132,7 @@ struct Connection {
     bool browseComplete = false;
     SQLULEN deferredBind = 0;
     SQLULEN bulkRead = 0;
+    bool bulkFromKey = false;
 };
 
 struct Statement {
@@ -147,6 +157,19 @@ struct Statement {
     std::uint32_t bulkBudget = 0;
     SQLULEN deferredBind = 0;
     bool bindingsChanged = false;
+    bool bulkFromKey = false; // bulk reading came from the data source's key and may step aside
+    // GetData cache: -1 off, 0 armed, 1 learning, 2 active, 3 exhausted.
+    int cacheState = -1;
+    std::vector<unsigned char> cacheBuffer;
+    std::uint32_t cacheSize = 256;
+    // Bulk reading: the block and where serving stands in it.
+    bool bulkLaidOut = false;
+    bool bulkWithBindings = false;
+    std::uint32_t stride = 0;
+    std::uint32_t rowsPerBlock = 0;
+    std::uint32_t rowsInBlock = 0;
+    std::uint32_t nextRow = 0;
+    std::vector<unsigned char> block;
 
     Link &link() { return *connection->link; }
 };

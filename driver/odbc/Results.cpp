@@ -1,4 +1,6 @@
 #include "Binding.h"
+#include "Options.h"
+#include "ResultCaches.h"
 #include "Statements.h"
 
 #include <cstring>
@@ -23,15 +25,6 @@ SQLRETURN answeredLocally(Statement &stmt) {
     return SQL_SUCCESS;
 }
 
-bool allUsable(Statement &stmt) {
-    for (const Binding &b : stmt.columns)
-        if (b.bound() && !b.usable) {
-            recordError(stmt.error, "08S01", 31);
-            return false;
-        }
-    return true;
-}
-
 // C type and buffer length a bind or SQLGetData works with.
 SQLRETURN resolveCType(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT &cType) {
     if (cType != SQL_C_DEFAULT)
@@ -42,6 +35,25 @@ SQLRETURN resolveCType(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT &cType)
         return rc;
     cType = defaultCType(static_cast<SQLSMALLINT>(sqlType));
     return SQL_SUCCESS;
+}
+
+// The reply of a normal fetch after its code: column items and the cache block, or
+// the output parameters at the end.
+SQLRETURN afterFetch(Statement &stmt, Request &req, SQLRETURN rc) {
+    if (rc == SQL_NO_DATA_FOUND) {
+        recomputeCache(stmt);
+        return stepResult(readOutputParams(stmt, req), rc);
+    }
+    if (!ok(rc)) {
+        exhaustCache(stmt);
+        return rc;
+    }
+    if (!readBoundItems(req, stmt.columns, stmt.rowsetSize, false))
+        return SQL_ERROR;
+    if (stmt.cacheState == kCacheExhausted)
+        stmt.cacheState = kCacheActive;
+    cacheStep(stmt);
+    return rc;
 }
 
 } // namespace
@@ -208,6 +220,13 @@ SQLRETURN bindCol(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
     const Binding *b = storeBinding(stmt.columns, column, data, length, indicator, cType, stmt.error);
     if (!b)
         return SQL_ERROR;
+    forgetLearned(stmt, column);
+    if (stmt.deferredBind != 0) {
+        stmt.localBindings = true;
+        stmt.bindingsChanged = true;
+        recomputeCache(stmt);
+        return SQL_SUCCESS;
+    }
     Request req(*stmt.connection, stmt.error);
     rc = SQL_ERROR;
     if (req.begin(SQL_API_SQLBINDCOL)) {
@@ -226,31 +245,38 @@ SQLRETURN bindCol(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
         return rc;
     }
     stmt.localBindings = true;
+    recomputeCache(stmt);
     return rc;
 }
 
 SQLRETURN fetch(Statement &stmt) {
-    if (!allUsable(stmt))
+    SQLRETURN rc = sendDeferredBindings(stmt);
+    if (rc != SQL_SUCCESS)
+        return rc;
+    if (bulkFetch(stmt, rc))
+        return rc;
+    if (!boundColumnsUsable(stmt))
         return SQL_ERROR;
     Request req(*stmt.connection, stmt.error);
     if (!req.begin(SQL_API_SQLFETCH))
         return SQL_ERROR;
     req.handle(ITEM_HSTMT, stmt.serverHandle);
-    const SQLRETURN rc = req.run();
-    if (rc == SQL_NO_DATA_FOUND)
-        return stepResult(readOutputParams(stmt, req), rc);
-    if (!ok(rc))
-        return rc;
-    return stepResult(readBoundItems(req, stmt.columns, stmt.rowsetSize, false), rc);
+    rc = req.run();
+    if (req.ok())
+        updateBulkState(stmt, rc);
+    return afterFetch(stmt, req, rc);
 }
 
 SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN *rowCount,
                         SQLUSMALLINT *rowStatus) {
-    if (bulkReadOn(stmt)) {
+    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 63);
         return SQL_ERROR;
     }
-    if (!allUsable(stmt))
+    SQLRETURN sent = sendDeferredBindings(stmt);
+    if (sent != SQL_SUCCESS)
+        return sent;
+    if (!boundColumnsUsable(stmt))
         return SQL_ERROR;
     const auto statusCapacity = static_cast<std::uint32_t>(stmt.rowsetSize * 2);
     Request req(*stmt.connection, stmt.error);
@@ -262,8 +288,12 @@ SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN 
         .output(ITEM_OUT_LONG, 4, rowCount)
         .output(ITEM_OUT_BINARY, statusCapacity, rowStatus);
     const SQLRETURN rc = req.run();
-    if (!ok(rc) && rc != SQL_NO_DATA_FOUND)
+    if (req.ok())
+        updateBulkState(stmt, rc);
+    if (!ok(rc) && rc != SQL_NO_DATA_FOUND) {
+        exhaustCache(stmt);
         return rc;
+    }
     std::int32_t n = 0;
     if (rc != SQL_NO_DATA_FOUND && rowCount) {
         if (!req.get32(n))
@@ -278,9 +308,7 @@ SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN 
         for (std::uint32_t i = 0; i + 1 < got && i / 2 < stmt.rowsetSize; i += 2)
             rowStatus[i / 2] = static_cast<SQLUSMALLINT>(raw[i] | (raw[i + 1] << 8));
     }
-    if (rc == SQL_NO_DATA_FOUND)
-        return stepResult(readOutputParams(stmt, req), rc);
-    return stepResult(readBoundItems(req, stmt.columns, stmt.rowsetSize, false), rc);
+    return afterFetch(stmt, req, rc);
 }
 
 SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
@@ -292,6 +320,13 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
         return rc;
     const SQLLEN fixed = fixedLength(cType);
     const SQLLEN length = fixed > 0 ? fixed : bufferLength;
+    if (serveFromCache(stmt, column, cType, data, length, indicator, rc))
+        return rc;
+    if (stmt.bulkLaidOut && stmt.nextRow > 0) {
+        // The server has read ahead of this row: it would answer from another one.
+        recordError(stmt.error, "S1000", 80);
+        return SQL_ERROR;
+    }
     Request req(*stmt.connection, stmt.error);
     if (!req.begin(SQL_API_SQLGETDATA))
         return SQL_ERROR;
@@ -325,7 +360,7 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
 }
 
 SQLRETURN setPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock) {
-    if (bulkReadOn(stmt)) {
+    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 62);
         return SQL_ERROR;
     }
@@ -349,7 +384,7 @@ SQLRETURN setPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLU
                 return SQL_ERROR;
             }
         }
-    } else if (operation == SQL_REFRESH && !allUsable(stmt)) {
+    } else if (operation == SQL_REFRESH && !boundColumnsUsable(stmt)) {
         return SQL_ERROR;
     }
     Request req(*stmt.connection, stmt.error);

@@ -1,6 +1,7 @@
 // The smaller statement calls: counts, parameter descriptions, cursor names, options of
 // the parameter set and the scroll mode, further results.
 #include "Binding.h"
+#include "Options.h"
 #include "Statements.h"
 
 namespace qn::odbc {
@@ -113,7 +114,7 @@ SQLRETURN cancel(Statement &stmt) {
 }
 
 SQLRETURN setCursorName(Statement &stmt, const char *name, SQLSMALLINT length) {
-    if (bulkReadOn(stmt)) {
+    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 62);
         return SQL_ERROR;
     }

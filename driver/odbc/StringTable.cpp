@@ -53,6 +53,8 @@ const std::map<int, const char *> &table() {
         {67, "This option is not supported with the Bulk Read (SQL_ENABLE_BULK_READ) option. "},
         // Entries of our own, beyond the original table.
         {70, "Program type out of range."},
+        {80, "The value is not in the block read with the Bulk Read (SQL_ENABLE_BULK_READ) option and the "
+             "server has moved past its row. Read it whole on the first row, or turn Bulk Read off."},
         // Windows Sockets texts, numbered by their code.
         {10004, "The network connection was interrupted. (WSAEINTR)."},
         {10013, "Inapropriate IP address given (WSAEACCES)."},

@@ -166,7 +166,9 @@ private:
         state_.setPhase(ConnectionState::Idle);
         // Replies never carry a negative type, whatever the handler left there.
         msgSetType(&out, msgGetType(&out) & 0x7FFFFFFF);
-        return send();
+        if (!send()) return false;
+        handler_->afterReply(context_);
+        return true;
     }
 
     // The handshake request's first item, which must be a 32-bit integer.

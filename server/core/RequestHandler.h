@@ -39,6 +39,9 @@ public:
     virtual void handle(ConnectionContext& context, const qn::MessageBuffer& request,
                         qn::MessageBuffer& reply) = 0;
 
+    // The reply to the last request went out: time for work the next request may need.
+    virtual void afterReply(ConnectionContext&) {}
+
     // The client went away (or the server is stopping): release everything held for it.
     virtual void disconnected(ConnectionContext& context) = 0;
 

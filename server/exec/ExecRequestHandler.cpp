@@ -41,6 +41,10 @@ class ExecRequestHandler : public RequestHandler {
     context.dataSource = session_->dataSourceName();
   }
 
+  void afterReply(ConnectionContext&) override {
+    if (session_) session_->afterReply();
+  }
+
   void disconnected(ConnectionContext&) override { session_.reset(); }
 
   void cancel(ConnectionContext&) override {

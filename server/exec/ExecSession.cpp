@@ -31,6 +31,8 @@ const std::map<int, RequestFn>& dispatchTable() {
 
 }  // namespace
 
+bool handlesRequest(int function) { return dispatchTable().count(function) != 0; }
+
 ExecSession::ExecSession(Limits limits)
     : limits_(limits), backend_(std::make_unique<backend::Connection>()), maxMessage_(limits.maxMessage) {}
 
@@ -85,6 +87,8 @@ int16_t ExecSession::handle(int32_t type, uint32_t extra, const uint8_t* data, s
   // A request carries its sender's maximum size; the reply must respect it too.
   maxMessage_ = extra > 32 ? std::min(extra, limits_.maxMessage) : limits_.maxMessage;
   int function = int(uint32_t(type) & 0x7FFFFFFFu);
+  function_ = function;
+  readAhead_ = 0;
   const auto& table = dispatchTable();
   auto found = table.find(function);
   ItemReader in(data, size);
@@ -147,6 +151,7 @@ Statement& ExecSession::statement(ItemReader& in) {
   current_ = s;
   setRunning(s->h());
   s->errors.clear();
+  if (!keepsBulkArrays(function_)) endBulkArrays(*s);
   return *s;
 }
 
@@ -164,6 +169,19 @@ Statement& ExecSession::newStatement() {
   Statement& ref = *s;
   statements_[ref.id] = std::move(s);
   return ref;
+}
+
+void ExecSession::afterReply() {
+  Statement* s = readAhead_ ? findStatement(readAhead_) : nullptr;
+  readAhead_ = 0;
+  if (!s) return;
+  setRunning(s->h());  // a cancel ends the read-ahead too; its block is then dropped
+  try {
+    readAheadBlock(*this, *s);
+  } catch (const std::bad_alloc&) {
+    endBulkArrays(*s);
+  }
+  setRunning(SQL_NULL_HSTMT);
 }
 
 void ExecSession::dropStatement(uint32_t id) {
@@ -254,6 +272,7 @@ void writeOutputParameters(Statement& s, ItemWriter& out) {
 }
 
 void writeExecuteReply(ExecSession& session, Statement& s, int16_t code, ItemWriter& out) {
+  s.catalogResult = false;
   if (backend::succeeded(code)) {
     writeDescribeBlock(session, s, out);
     writeRowCounter(s, out);

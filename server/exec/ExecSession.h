@@ -63,6 +63,7 @@ struct Statement {
   uint32_t cacheSize = 256;   // limit for the next layout
   int columnCount = 0;        // as the last describe block told the client
   bool localBindings = false;  // the client has bound columns
+  bool catalogResult = false;  // the result came from a catalog call
   std::map<uint16_t, LearnedColumn> learned;
   // Bulk reading: the row layout, fixed at the first block of a result set.
   struct BulkColumn {
@@ -72,6 +73,24 @@ struct Statement {
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;
+  // The back end fetches a block's rows in one call into row-wise bound arrays; the
+  // next block may be read ahead while the client consumes the last one.
+  struct BulkArray {
+    bool active = false;  // the back end is bound to `rows` below
+    size_t rows = 0;
+    size_t rowSize = 0;
+    std::vector<uint8_t> buffer;  // rows × rowSize
+    std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
+    std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;
+    int32_t wanted = 0;     // rows the client asked for with its last block request
+    bool more = false;      // the last block was full: the result may go on
+    bool ready = false;     // a block read ahead, not sent yet
+    int16_t readyCode = 0;
+    std::vector<uint8_t> readyItems;
+    ErrorQueue readyErrors;
+  } bulkArray;
   // A character value the client sends at execution time, joined here and handed to the
   // back end whole: a back end may size it by the client's buffer length otherwise.
   struct PendingValue {
@@ -107,6 +126,10 @@ class ExecSession {
                  std::vector<uint8_t>& reply);
 
   size_t statementCount() const { return statements_.size(); }
+  // After the reply went out: reads the next bulk block ahead when one is due.
+  void afterReply();
+  int function() const { return function_; }
+  void setReadAhead(Statement* s) { readAhead_ = s ? s->id : 0; }
   // Bytes held by the binding buffers of every statement.
   size_t bindingBytes() const;
   // Sizes a binding for n rows within the session's budget (std::bad_alloc beyond it);
@@ -160,6 +183,8 @@ class ExecSession {
   uint32_t nextId_ = 1;
   ErrorQueue connectionErrors_;
   Statement* current_ = nullptr;  // the statement the request in progress named
+  int function_ = 0;              // the request in progress
+  uint32_t readAhead_ = 0;        // statement whose next bulk block is due
   size_t rowsetSize_ = 1;
   uint32_t bulkRowset_ = 0;
   uint32_t maxMessage_;
@@ -173,6 +198,9 @@ class ExecSession {
   void setRunning(SQLHSTMT h);
 };
 
+// True when a request of this function number has a handler.
+bool handlesRequest(int function);
+
 // Prefix of errors the server itself raises.
 extern const char* const kServerErrorPrefix;
 
@@ -184,6 +212,13 @@ void registerParameterRequests(std::map<int, RequestFn>& table);
 void registerPositionRequests(std::map<int, RequestFn>& table);
 void registerCatalogRequests(std::map<int, RequestFn>& table);
 void registerBulkRequests(std::map<int, RequestFn>& table);
+// Requests that leave a statement's bulk arrays and read-ahead block alone.
+bool keepsBulkArrays(int function);
+// Returns the back end to the statement's own column bindings and drops a block read
+// ahead (it is never sent late).
+void endBulkArrays(Statement& s);
+// Produces the next block into the read-ahead slot.
+void readAheadBlock(ExecSession& session, Statement& s);
 
 // The back end is connected through the wide calls (so wide values pass unchanged), which
 // makes some drivers describe text as wide types; clients get the types the same data

@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     length = std::min(length, size - pos);
     std::vector<uint8_t> reply;
     session.handle(request(function), 1 << 20, data + pos, length, reply);
+    session.afterReply();  // a bulk block read ahead, as after a real reply
     pos += length;
   }
   return 0;

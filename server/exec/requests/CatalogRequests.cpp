@@ -42,6 +42,7 @@ int16_t catalog(ExecSession& s, ItemReader& in, ItemWriter& out, const char* pat
   Statement& st = s.statement(in);
   Args a = readArgs(in, pattern);
   int16_t code = s.record(Call(st.h(), a), st);
+  st.catalogResult = true;
   if (backend::succeeded(code)) writeDescribeBlock(s, st, out);
   return code;
 }

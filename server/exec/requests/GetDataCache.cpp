@@ -11,8 +11,9 @@ namespace qn::exec {
 namespace {
 
 bool allowed(const ExecSession& session, const Statement& s) {
-  return s.bulkRowset != 0 ||
-         (session.limits().grantedOptions & (kOptionGetDataCache | kOptionDictionaryCache)) != 0;
+  // Catalog results follow the data source's dictionary-caching grant.
+  const uint32_t bit = s.catalogResult ? kOptionDictionaryCache : kOptionGetDataCache;
+  return s.bulkRowset != 0 || (session.limits().grantedOptions & bit) != 0;
 }
 
 bool usable(const ExecSession& session, const Statement& s) {

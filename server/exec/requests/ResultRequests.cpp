@@ -216,6 +216,7 @@ int16_t getData(ExecSession& s, ItemReader& in, ItemWriter& out) {
 int16_t moreResults(ExecSession& s, ItemReader& in, ItemWriter& out) {
   Statement& st = s.statement(in);
   int16_t code = s.record(SQLMoreResults(st.h()), st);
+  st.catalogResult = false;
   if (backend::succeeded(code)) {
     writeDescribeBlock(s, st, out);
     writeRowCounter(st, out);

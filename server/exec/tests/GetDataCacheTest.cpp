@@ -232,6 +232,47 @@ TEST_F(BulkTest, WithoutBindingsTheLearnedColumnsFormTheRow) {
   EXPECT_EQ(hello.data, std::string("hello", 6));
 }
 
+// The id of each row of a block laid out as (id SLONG, 4 bytes) alone.
+std::vector<uint32_t> ids(const std::vector<uint8_t>& block) {
+  std::vector<uint32_t> out;
+  for (size_t row = 0; row + 14 <= block.size(); row += 14) out.push_back(Reply::get(&block[row + 2 + 8]));
+  return out;
+}
+
+TEST_F(BulkTest, NextBlockIsReadAheadAndDroppedOnClose) {
+  enableBulk(2);
+  ASSERT_EQ(execDirect(stmt, "select id from item order by id"), 0);
+  bind(1, SQL_C_SLONG, 4);
+  Reply first = reply(req(124), Req().hstmt(stmt).l(2));
+  EXPECT_EQ(first.l(), 2);
+  EXPECT_EQ(ids(first.b()), (std::vector<uint32_t>{1, 2}));
+  active->afterReply();  // the block after a full one is read while the client works
+  Reply second = reply(req(124), Req().hstmt(stmt).l(2));
+  EXPECT_EQ(second.l(), 1);
+  EXPECT_EQ(ids(second.b()), (std::vector<uint32_t>{3}));
+  active->afterReply();  // a short block ended the result: nothing more to read
+  Reply end = reply(req(124), Req().hstmt(stmt).l(2), kNoData);
+  EXPECT_EQ(end.l(), 0);
+
+  // A block read ahead of a closed result is never sent.
+  ASSERT_EQ(execDirect(stmt, "select id from item order by id"), 0);
+  Reply again = reply(req(124), Req().hstmt(stmt).l(2));
+  EXPECT_EQ(again.l(), 2);
+  EXPECT_EQ(ids(again.b()), (std::vector<uint32_t>{1, 2}));
+  active->afterReply();
+  ASSERT_EQ(call(req(16), Req().hstmt(stmt).s(SQL_CLOSE)), 0);
+  ASSERT_EQ(execDirect(stmt, "select id from item order by id desc"), 0);
+  Reply fresh = reply(req(124), Req().hstmt(stmt).l(2));
+  EXPECT_EQ(fresh.l(), 2);
+  EXPECT_EQ(ids(fresh.b()), (std::vector<uint32_t>{3, 2}));
+  // After bulk reading the statement's own bindings serve an ordinary fetch again.
+  ASSERT_EQ(call(req(16), Req().hstmt(stmt).s(SQL_CLOSE)), 0);
+  ASSERT_EQ(execDirect(stmt, "select id from item order by id"), 0);
+  Reply one(fetch());
+  EXPECT_EQ(one.b(2), (std::vector<uint8_t>{4, 0, 0, 0}));  // indicator
+  EXPECT_EQ(one.b(2), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
 TEST_F(BulkTest, RefusedWhenNotEnabled) {
   ASSERT_EQ(execDirect(stmt, "select id from item"), 0);
   EXPECT_EQ(call(req(124), Req().hstmt(stmt).l(10)), SQL_ERROR);

@@ -1,41 +1,11 @@
 // Statements through the driver called directly, with a relay that counts requests.
-#include "DirectFixture.h"
+#include "StatementFixture.h"
 
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
 
-namespace {
-
-SQLCHAR *sql(const char *s) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s)); }
-
-class Statements : public Direct {
-protected:
-    std::unique_ptr<Proxy> proxy;
-    SQLHSTMT s = nullptr;
-
-    void SetUp() override {
-        Direct::SetUp();
-        proxy = std::make_unique<Proxy>(serverPort());
-        connectVia(proxy->port());
-        s = newStatement();
-    }
-    void TearDown() override {
-        if (s)
-            api.SQLFreeStmt(s, SQL_DROP);
-        Direct::TearDown();
-        proxy.reset();
-    }
-    Diag stmtError() { return nextError(api, env, dbc, s); }
-    void run(const char *text) { ASSERT_EQ(exec(s, text), SQL_SUCCESS) << text << ": " << stmtError().message; }
-    void table(const char *name, const char *columns) {
-        run((std::string("DROP TABLE IF EXISTS ") + name).c_str());
-        run((std::string("CREATE TABLE ") + name + "(" + columns + ")").c_str());
-    }
-};
-
-} // namespace
 
 TEST_F(Statements, DescribeCacheAnswersWithoutRoundTrip) {
     table("dc", "id INTEGER, name VARCHAR(50), price DOUBLE");

@@ -129,17 +129,28 @@ TEST_F(Direct, FunctionListIsExact) {
         {69, "SQLSetScrollOptions"}, {70, "SQLTablePrivileges"}, {71, "SQLDrivers"}, {72, "SQLBindParameter"},
     };
     SQLUSMALLINT all[100] = {};
+    // Unconnected, there is no bitmap and no server to ask.
+    EXPECT_EQ(api.SQLGetFunctions(dbc, SQL_API_ALL_FUNCTIONS, all), SQL_ERROR);
+    expectError(connError(), "08S01", 0, kLost);
+    connectVia(serverPort());
     ASSERT_EQ(api.SQLGetFunctions(dbc, SQL_API_ALL_FUNCTIONS, all), SQL_SUCCESS);
     for (int i = 0; i < 100; ++i) {
         auto it = names.find(i);
         const bool exported = it != names.end() && dlsym(api.lib, it->second) != nullptr;
-        EXPECT_EQ(all[i] == SQL_TRUE, exported) << i;
+        // The SQLite back end has neither cursor names nor column privileges: the
+        // bitmap is what driver and back end can do together.
+        const bool backEndLacks = i == SQL_API_SQLSETCURSORNAME || i == SQL_API_SQLCOLUMNPRIVILEGES;
+        EXPECT_EQ(all[i] == SQL_TRUE, exported && !backEndLacks) << i;
         if (i == 0)
             continue; // 0 asks for the whole list
         SQLUSMALLINT one = 7;
         ASSERT_EQ(api.SQLGetFunctions(dbc, static_cast<SQLUSMALLINT>(i), &one), SQL_SUCCESS);
         EXPECT_EQ(one, all[i]) << i;
     }
+    // Numbers from 100 up are the server's to answer.
+    SQLUSMALLINT odbc3 = 7;
+    EXPECT_EQ(api.SQLGetFunctions(dbc, SQL_API_SQLALLOCHANDLE, &odbc3), SQL_SUCCESS);
+    EXPECT_EQ(odbc3, SQL_FALSE);
     // An ODBC 3 entry would make the driver manager treat the driver as ODBC 3.
     EXPECT_EQ(dlsym(api.lib, "SQLAllocHandle"), nullptr);
     EXPECT_NE(dlsym(api.lib, "LoadByOrdinal"), nullptr);

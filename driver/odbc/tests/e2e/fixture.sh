@@ -111,6 +111,13 @@ NetworkAddr = 127.0.0.1
 ServerPort = $port
 TryIP = No
 
+[quill_bulk]
+Driver = QuillNet
+ServerDSN = srvdb
+NetworkAddr = 127.0.0.1
+ServerPort = $port
+BulkRowset = 50
+
 [quill_uid]
 Driver = QuillNet
 ServerDSN = srvdb

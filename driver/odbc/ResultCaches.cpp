@@ -1,0 +1,385 @@
+#include "ResultCaches.h"
+
+#include "Binding.h"
+#include "Request.h"
+#include "Statements.h"
+
+#include "driver/wire/Items.h"
+#include "driver/wire/MessageBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qn::odbc {
+
+namespace {
+
+constexpr std::uint32_t kEntrySize = 36;
+constexpr std::uint32_t kBudgetReserve = 256;
+
+bool cacheAllowed(const Statement &stmt) {
+    // Catalog results follow the data source's dictionary-caching grant.
+    const std::uint32_t bit = stmt.catalogResult ? 16u : 2u;
+    return stmt.bulkRowsetSize != 0 || (stmt.grantedOptions & bit) != 0;
+}
+
+bool cacheUsable(const Statement &stmt) {
+    return cacheAllowed(stmt) && !stmt.localBindings && stmt.rowsetSize < 2 && stmt.columnCount > 0;
+}
+
+void layOutCache(Statement &stmt) {
+    std::uint32_t next = 0;
+    bool placed = false;
+    const auto count = static_cast<std::size_t>(stmt.columnCount);
+    for (std::size_t column = 1; column <= count && column < stmt.columns.size(); ++column) {
+        Binding &b = stmt.columns[column];
+        if (!b.cached)
+            continue;
+        if (b.getDataLength > 0 && static_cast<std::uint32_t>(b.getDataLength) < stmt.cacheSize) {
+            b.offset = next;
+            next += static_cast<std::uint32_t>(b.getDataLength) + 8;
+            placed = true;
+            continue;
+        }
+        b.cached = false;
+        if (!placed)
+            continue;
+        for (std::size_t later = column + 1; later < stmt.columns.size(); ++later)
+            stmt.columns[later].cached = false;
+        break;
+    }
+    stmt.cacheBuffer.assign(next, 0);
+    stmt.cacheSize = next;
+}
+
+void learn(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN length) {
+    if (length <= 0)
+        return;
+    Binding &b = stmt.columns[column];
+    b.getDataLength = static_cast<std::int32_t>(length);
+    b.learnedCType = cType;
+    b.cached = true;
+}
+
+// Nothing of the new row's cached values has been handed out yet.
+void newCachedRow(Statement &stmt) {
+    for (Binding &b : stmt.columns) {
+        b.served = 0;
+        b.servedWhole = false;
+    }
+}
+
+std::int32_t readI32(const unsigned char *p) { return static_cast<std::int32_t>(qn::readU32(p)); }
+std::int16_t readI16(const unsigned char *p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
+
+// Fixes the row layout once per result set; false when bulk reading cannot serve.
+bool layOutBulk(Statement &stmt) {
+    const bool bound = stmt.localBindings;
+    std::uint32_t next = 0;
+    bool any = false;
+    for (Binding &b : stmt.columns) {
+        if (bound ? !b.bound() : !b.cached)
+            continue;
+        b.offset = next;
+        const SQLLEN width = bound ? std::max<SQLLEN>(b.length, 0) : b.getDataLength;
+        next += 8 + static_cast<std::uint32_t>(width);
+        any = true;
+    }
+    stmt.stride = next + 2;
+    std::uint64_t rows = stmt.bulkRowsetSize;
+    const std::uint32_t maxSize = stmt.link().maximumSize();
+    const std::uint32_t budget = maxSize > kBudgetReserve ? maxSize - kBudgetReserve : 0;
+    if (rows * stmt.stride > budget)
+        rows = budget / stmt.stride;
+    if (!any || rows < 2)
+        return false;
+    try {
+        if (!bound)
+            stmt.cacheBuffer.assign(stmt.stride, 0);
+        stmt.block.assign(static_cast<std::size_t>(rows) * stmt.stride, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    stmt.rowsPerBlock = static_cast<std::uint32_t>(rows);
+    stmt.bulkWithBindings = bound;
+    stmt.bulkLaidOut = true;
+    return true;
+}
+
+// Request 124; SQL_SUCCESS_WITH_INFO and SQL_SUCCESS leave a fresh block.
+SQLRETURN readBlock(Statement &stmt) {
+    if (stmt.bulkWithBindings && !boundColumnsUsable(stmt))
+        return SQL_ERROR;
+    if (!requireConnected(*stmt.connection, stmt.error))
+        return SQL_ERROR;
+    Request req(*stmt.connection, stmt.error);
+    if (!req.begin(static_cast<int>(qn::kBulkFetchRequest)))
+        return SQL_ERROR;
+    req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize));
+    const SQLRETURN rc = req.run();
+    if (!req.ok())
+        return rc;
+    updateBulkState(stmt, rc);
+    if (rc == SQL_NO_DATA_FOUND) {
+        recomputeCache(stmt);
+        if (!readOutputParams(stmt, req))
+            return SQL_ERROR;
+    } else if (!ok(rc)) {
+        exhaustCache(stmt);
+        return rc;
+    }
+    std::int32_t count = 0;
+    if (!req.get32(count))
+        return SQL_ERROR;
+    std::uint32_t got = 0;
+    if (!req.getBlock(stmt.block.data(), static_cast<std::uint32_t>(stmt.block.size()), got)) {
+        stmt.cacheState = kCacheOff;
+        return SQL_ERROR;
+    }
+    const std::uint32_t whole = got / stmt.stride;
+    stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
+    stmt.nextRow = 0;
+    return rc;
+}
+
+SQLRETURN serveRow(Statement &stmt) {
+    const unsigned char *row = stmt.block.data() + static_cast<std::size_t>(stmt.nextRow) * stmt.stride;
+    const SQLRETURN c = readI16(row);
+    if (c == SQL_SUCCESS || c == SQL_SUCCESS_WITH_INFO) {
+        if (stmt.bulkWithBindings) {
+            for (Binding &b : stmt.columns) {
+                if (!b.bound() || b.cType == 0)
+                    continue;
+                const unsigned char *at = row + 2 + b.offset;
+                const SQLLEN ind = readI32(at);
+                if (b.indicator)
+                    *b.indicator = ind;
+                if (b.usable && b.data && !isSpecial(ind) && b.length > 0)
+                    std::memcpy(b.data, at + 8, static_cast<std::size_t>(b.length));
+            }
+        } else {
+            std::memcpy(stmt.cacheBuffer.data(), row + 2, stmt.stride - 2);
+            stmt.cacheState = kCacheActive;
+            newCachedRow(stmt);
+        }
+    }
+    ++stmt.nextRow;
+    stmt.link().setLastReplyCode(static_cast<std::int16_t>(c));
+    return c;
+}
+
+} // namespace
+
+bool boundColumnsUsable(Statement &stmt) {
+    for (const Binding &b : stmt.columns)
+        if (b.bound() && !b.usable) {
+            recordError(stmt.error, "08S01", 31);
+            return false;
+        }
+    return true;
+}
+
+void recomputeCache(Statement &stmt) { stmt.cacheState = cacheUsable(stmt) ? kCacheArmed : kCacheOff; }
+
+void exhaustCache(Statement &stmt) {
+    if (stmt.cacheState == kCacheActive)
+        stmt.cacheState = kCacheExhausted;
+}
+
+void forgetLearned(Statement &stmt, SQLUSMALLINT column) {
+    if (column >= stmt.columns.size())
+        return;
+    Binding &b = stmt.columns[column];
+    b.cached = false;
+    b.getDataLength = 0;
+    b.learnedCType = 0;
+}
+
+void cacheStep(Statement &stmt) {
+    if (stmt.cacheState == kCacheOff || !cacheUsable(stmt))
+        return;
+    if (stmt.cacheState == kCacheArmed) {
+        stmt.cacheState = kCacheLearning;
+        return;
+    }
+    if (stmt.cacheState == kCacheLearning) {
+        stmt.cacheState = kCacheActive;
+        try {
+            layOutCache(stmt);
+        } catch (const std::bad_alloc &) {
+            stmt.cacheState = kCacheOff;
+            return;
+        }
+    }
+    // Read on the link itself: a broken block records no error.
+    std::uint32_t got = 0;
+    if (!stmt.link().getBinary(1, stmt.cacheBuffer.data(), stmt.cacheSize, got))
+        stmt.cacheState = kCacheOff;
+    newCachedRow(stmt);
+}
+
+bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN length,
+                    SQLLEN *indicator, SQLRETURN &rc) {
+    if (stmt.cacheState == kCacheOff || !cacheUsable(stmt) || column < 1 ||
+        column > static_cast<SQLUSMALLINT>(stmt.columnCount) || column >= stmt.columns.size() || length == 0)
+        return false;
+    if (stmt.cacheState == kCacheLearning) {
+        learn(stmt, column, cType, length);
+        return false;
+    }
+    Binding &b = stmt.columns[column];
+    if (stmt.cacheState != kCacheActive || !b.cached || b.learnedCType != cType ||
+        b.offset + 8u + static_cast<std::uint32_t>(b.getDataLength) > stmt.cacheBuffer.size())
+        return false;
+    const unsigned char *at = stmt.cacheBuffer.data() + b.offset;
+    const SQLLEN ind = readI32(at);
+    SQLRETURN c = readI16(at + 4);
+    if (c == SQL_ERROR) {
+        stmt.cacheState = kCacheExhausted;
+        stmt.link().setLastReplyCode(SQL_ERROR);
+        rc = SQL_ERROR;
+        return true;
+    }
+    // A value is handed out in pieces as the caller's buffer allows; what the block
+    // lacks of a value the server cut is still on the server, right after it.
+    if (b.servedWhole) {
+        rc = SQL_NO_DATA_FOUND;
+        stmt.link().setLastReplyCode(0);
+        return true;
+    }
+    const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
+    const SQLLEN unit = cType == SQL_C_WCHAR ? 2 : 1;
+    const SQLLEN area = b.getDataLength - (text ? unit : 0);
+    const SQLLEN held = ind == SQL_NULL_DATA ? 0 : (ind >= 0 ? std::min<SQLLEN>(ind, area) : area);
+    const SQLLEN rest = held - b.served;
+    if (fixedLength(cType) == 0 && rest <= 0 && b.served > 0 && c == SQL_SUCCESS_WITH_INFO) {
+        stmt.cacheState = kCacheExhausted;
+        return false;
+    }
+    SQLLEN piece = rest;
+    if (fixedLength(cType) == 0 && data && length > 0)
+        piece = std::min<SQLLEN>(rest, text ? (length - unit) / unit * unit : length);
+    else if (fixedLength(cType) == 0)
+        piece = 0;
+    if (data && ind != SQL_NULL_DATA && length > 0) {
+        std::memcpy(data, at + 8 + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
+        if (text && length >= piece + unit)
+            std::memset(static_cast<unsigned char *>(data) + piece, 0, static_cast<std::size_t>(unit));
+    }
+    if (indicator)
+        *indicator = ind == SQL_NULL_DATA || ind == SQL_NO_TOTAL || fixedLength(cType) ? ind : ind - b.served;
+    const bool more = fixedLength(cType) == 0 && ind != SQL_NULL_DATA &&
+                      (piece < rest || c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL);
+    b.served += std::max<SQLLEN>(piece, 0);
+    if (more) {
+        if (c == SQL_SUCCESS) {
+            c = SQL_SUCCESS_WITH_INFO;
+            recordError(stmt.error, "01004", 29);
+            stmt.link().setLastReplyCode(0);
+        } else {
+            stmt.link().setLastReplyCode(static_cast<std::int16_t>(c)); // SQLError asks the server
+        }
+        rc = c;
+        return true;
+    }
+    b.servedWhole = true;
+    stmt.link().setLastReplyCode(0);
+    rc = SQL_SUCCESS;
+    return true;
+}
+
+void resetBulk(Statement &stmt) {
+    stmt.bulkLaidOut = false;
+    stmt.bulkWithBindings = false;
+    stmt.rowsInBlock = 0;
+    stmt.nextRow = 0;
+    stmt.stride = 0;
+    stmt.rowsPerBlock = 0;
+    std::vector<unsigned char>().swap(stmt.block);
+}
+
+void updateBulkState(Statement &stmt, SQLRETURN code) {
+    int &s = stmt.bulkState;
+    if (s == 0 || s == 5)
+        return;
+    if (code == SQL_NO_DATA_FOUND)
+        s = 0;
+    else if (ok(code))
+        s = s == 1 ? 2 : 3;
+    else
+        s = s == 1 ? 1 : 4;
+}
+
+bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
+    if (stmt.bulkRowsetSize == 0 || stmt.bulkState == 5 || (!stmt.localBindings && stmt.bulkState == 1) ||
+        stmt.columns.empty())
+        return false;
+    if (!stmt.bulkLaidOut) {
+        const bool byBindings = stmt.localBindings && stmt.bulkState == 1;
+        const bool byLearning = !stmt.localBindings && stmt.bulkState == 2;
+        if (!byBindings && !byLearning) {
+            if (stmt.bulkState != 0)
+                stmt.bulkState = 5;
+            return false;
+        }
+        if (byBindings && !boundColumnsUsable(stmt)) {
+            rc = SQL_ERROR;
+            return true;
+        }
+        if (stmt.rowsetSize != 1 || !layOutBulk(stmt)) {
+            stmt.bulkState = 5;
+            return false;
+        }
+    }
+    if (stmt.nextRow >= stmt.rowsInBlock) {
+        rc = readBlock(stmt);
+        if (!ok(rc) && rc != SQL_NO_DATA_FOUND)
+            return true;
+    }
+    rc = stmt.nextRow < stmt.rowsInBlock ? serveRow(stmt) : SQL_NO_DATA_FOUND;
+    return true;
+}
+
+SQLRETURN sendDeferredBindings(Statement &stmt) {
+    if (!stmt.bindingsChanged)
+        return SQL_SUCCESS;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < stmt.columns.size(); ++i)
+        if (stmt.columns[i].bound())
+            n = i + 1;
+    if (n > 0) {
+        if (!requireConnected(*stmt.connection, stmt.error))
+            return SQL_ERROR;
+        std::vector<unsigned char> entries(n * kEntrySize, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Binding &b = stmt.columns[i];
+            unsigned char *e = entries.data() + i * kEntrySize;
+            // Addresses travel as 32-bit presence values; the server only tests them for zero.
+            qn::writeU32(e, b.data ? presenceOf(b.data) : 0);
+            qn::writeU32(e + 4, static_cast<std::uint32_t>(b.length));
+            qn::writeU32(e + 8, b.indicator ? presenceOf(b.indicator) : 0);
+            qn::writeU32(e + 12, b.descriptor ? presenceOf(b.descriptor.get()) : 0);
+            qn::writeU32(e + 16, static_cast<std::uint32_t>(b.getDataLength));
+            qn::writeU32(e + 20, b.offset);
+            qn::writeU32(e + 24, b.usable ? 1 : 0);
+            qn::writeU32(e + 28, b.cached ? 1 : 0);
+            e[32] = static_cast<unsigned char>(b.cType & 0xFF);
+            e[33] = static_cast<unsigned char>((b.cType >> 8) & 0xFF);
+        }
+        Request req(*stmt.connection, stmt.error);
+        if (!req.begin(static_cast<int>(qn::kBindBlockRequest)))
+            return SQL_ERROR;
+        req.handle(ITEM_HSTMT, stmt.serverHandle).i16(static_cast<std::int16_t>(n));
+        if (!req.binary(1, entries.data(), static_cast<std::uint32_t>(entries.size())))
+            return SQL_ERROR;
+        const SQLRETURN rc = req.run();
+        if (rc != SQL_SUCCESS)
+            return rc;
+        stmt.localBindings = true;
+        recomputeCache(stmt);
+    }
+    stmt.bindingsChanged = false;
+    return SQL_SUCCESS;
+}
+
+} // namespace qn::odbc

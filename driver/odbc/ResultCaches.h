@@ -1,0 +1,35 @@
+// The GetData cache, bulk reading and deferred binding: three ways of moving result
+// data in fewer round trips. The server keeps the same rules, so both sides agree on
+// every block's layout.
+#pragma once
+
+#include "Records.h"
+
+namespace qn::odbc {
+
+enum CacheState : int { kCacheOff = -1, kCacheArmed = 0, kCacheLearning = 1, kCacheActive = 2, kCacheExhausted = 3 };
+
+// Every bound column's buffer passed its pointer check; otherwise message 31.
+bool boundColumnsUsable(Statement &stmt);
+
+void recomputeCache(Statement &stmt);
+// After a successful fetch; reads the cache block when the cache is active. Never
+// fails the fetch: a broken block turns the cache off.
+void cacheStep(Statement &stmt);
+// A fetch failed: an active cache has nothing for this row.
+void exhaustCache(Statement &stmt);
+// True when the cache answered (or learned and must still go to the server: false).
+bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN length,
+                    SQLLEN *indicator, SQLRETURN &rc);
+// Forgets a column's SQLGetData record, as the server does when the column is bound.
+void forgetLearned(Statement &stmt, SQLUSMALLINT column);
+
+void resetBulk(Statement &stmt);
+void updateBulkState(Statement &stmt, SQLRETURN code);
+// True when bulk reading answered the fetch with `rc`.
+bool bulkFetch(Statement &stmt, SQLRETURN &rc);
+
+// Sends pending deferred bindings; SQL_SUCCESS when the fetch may go on.
+SQLRETURN sendDeferredBindings(Statement &stmt);
+
+} // namespace qn::odbc
