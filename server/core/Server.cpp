@@ -105,7 +105,21 @@ bool Server::start(std::string& error) {
     }
     logLine("listening on " + config_.listenAddress + ":" + std::to_string(port_) +
             (encryption_->active() ? " with encryption " + config_.encryption : std::string()));
+    logExposure();
     return true;
+}
+
+void Server::logExposure() const {
+    std::string names;
+    for (const auto& name : config_.exposedNames()) names += (names.empty() ? "" : ", ") + name;
+    if (names.empty()) {
+        logLine("no data source is exposed (Expose in the configuration): every connect is refused");
+    } else {
+        logLine("exposed data sources: " + names);
+    }
+    for (const auto& d : config_.dataSources) {
+        if (!d.exposed) logLine("data source " + d.name + " has settings but is not in Expose");
+    }
 }
 
 void Server::stop() {

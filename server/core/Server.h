@@ -44,6 +44,7 @@ private:
     };
 
     void acceptOne();
+    void logExposure() const;
     void reapFinished(bool all);
 
     ServerConfig config_;

@@ -1,7 +1,10 @@
 #include "ServerConfig.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -40,12 +43,111 @@ bool parseNumber(const std::string& text, std::uint64_t low, std::uint64_t high,
     return true;
 }
 
+// Comma-separated items, trimmed; empty items are dropped.
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::string item;
+    std::istringstream in(text);
+    while (std::getline(in, item, ',')) {
+        item = trim(item);
+        if (!item.empty()) out.push_back(item);
+    }
+    return out;
+}
+
+bool sameName(const std::string& a, const std::string& b) { return lower(a) == lower(b); }
+
 }  // namespace
+
+std::string Network::text() const {
+    int bits = 0;
+    for (std::uint32_t m = mask; m; m <<= 1) ++bits;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u/%d", address >> 24, (address >> 16) & 0xFF,
+                  (address >> 8) & 0xFF, address & 0xFF, bits);
+    return buffer;
+}
+
+bool parseNetwork(const std::string& text, Network& out) {
+    const std::string t = trim(text);
+    const auto slash = t.find('/');
+    const std::string host = t.substr(0, slash);
+    in_addr a{};
+    if (host.empty() || inet_pton(AF_INET, host.c_str(), &a) != 1) return false;
+    std::uint64_t bits = 32;
+    if (slash != std::string::npos && !parseNumber(t.substr(slash + 1), 0, 32, bits)) return false;
+    if (slash != std::string::npos && t.substr(slash + 1).find_first_not_of("0123456789") !=
+                                          std::string::npos) {
+        return false;
+    }
+    const std::uint32_t mask = bits == 0 ? 0 : ~std::uint32_t(0) << (32 - bits);
+    const std::uint32_t address = ntohl(a.s_addr);
+    // 10.0.0.1/8 is more likely a typing slip than a wish for all of 10/8.
+    if ((address & ~mask) != 0) return false;
+    out.address = address;
+    out.mask = mask;
+    return true;
+}
 
 std::optional<std::string> ServerConfig::value(const std::string& key) const {
     const auto it = values.find(lower(key));
     if (it == values.end()) return std::nullopt;
     return it->second;
+}
+
+const DataSourcePolicy* ServerConfig::dataSource(const std::string& name) const {
+    for (const auto& d : dataSources) {
+        if (sameName(d.name, name)) return &d;
+    }
+    return nullptr;
+}
+
+DataSourcePolicy& ServerConfig::addDataSource(const std::string& name) {
+    for (auto& d : dataSources) {
+        if (sameName(d.name, name)) return d;
+    }
+    dataSources.push_back(DataSourcePolicy{});
+    dataSources.back().name = name;
+    return dataSources.back();
+}
+
+std::vector<std::string> ServerConfig::exposedNames() const {
+    std::vector<std::string> out;
+    for (const auto& d : dataSources) {
+        if (d.exposed) out.push_back(d.name);
+    }
+    return out;
+}
+
+bool applyDataSourceValue(const std::string& key, const std::string& value,
+                          DataSourcePolicy& policy, std::string& error) {
+    const std::string k = lower(trim(key));
+    const std::string v = trim(value);
+    if (k == "allowfrom") {
+        const auto items = splitList(v);
+        if (items.empty()) {
+            // An empty list would read as "anyone" to some and "no one" to others.
+            error = "AllowFrom needs at least one network";
+            return false;
+        }
+        for (const auto& item : items) {
+            Network n;
+            if (!parseNetwork(item, n)) {
+                error = "invalid network in AllowFrom: '" + item +
+                        "' (expected a.b.c.d or a.b.c.d/bits, no host bits)";
+                return false;
+            }
+            policy.allowFrom.push_back(n);
+        }
+        return true;
+    }
+    if (k == "forwardkeywords") {
+        for (const auto& item : splitList(v)) policy.forwardKeywords.push_back(item);
+        return true;
+    }
+    // A mistyped AllowFrom must not silently leave a data source open to everyone.
+    error = "unknown key in [datasource " + policy.name + "]: " + trim(key);
+    return false;
 }
 
 bool applyConfigValue(const std::string& key, const std::string& value, ServerConfig& config,
@@ -88,6 +190,9 @@ bool applyConfigValue(const std::string& key, const std::string& value, ServerCo
     } else if (k == "maxconnections") {
         if (!number(1, 100000)) return false;
         config.maxConnections = static_cast<std::uint32_t>(n);
+    } else if (k == "expose") {
+        // Lines add up, so a long list can be split.
+        for (const auto& name : splitList(v)) config.addDataSource(name).exposed = true;
     }
     config.values[k] = v;
     return true;
@@ -97,17 +202,41 @@ bool loadConfigText(const std::string& text, ServerConfig& config, std::string& 
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
+    std::string section;  // data source of the current section; empty at top level
     while (std::getline(in, line)) {
         ++lineNo;
         const std::string t = trim(line);
-        if (t.empty() || t[0] == '#' || t[0] == ';' || t[0] == '[') continue;
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        if (t[0] == '[') {
+            if (t.back() != ']') {
+                error = "line " + std::to_string(lineNo) + ": expected [section]";
+                return false;
+            }
+            const std::string inner = trim(t.substr(1, t.size() - 2));
+            const auto space = inner.find_first_of(" \t");
+            section.clear();
+            if (lower(inner.substr(0, space)) == "datasource") {
+                section = space == std::string::npos ? std::string() : trim(inner.substr(space));
+                if (section.empty()) {
+                    error = "line " + std::to_string(lineNo) + ": [datasource] needs a name";
+                    return false;
+                }
+                config.addDataSource(section);
+            }
+            continue;
+        }
         const auto eq = t.find('=');
         if (eq == std::string::npos || trim(t.substr(0, eq)).empty()) {
             error = "line " + std::to_string(lineNo) + ": expected key = value";
             return false;
         }
         std::string why;
-        if (!applyConfigValue(t.substr(0, eq), t.substr(eq + 1), config, why)) {
+        const bool applied =
+            section.empty()
+                ? applyConfigValue(t.substr(0, eq), t.substr(eq + 1), config, why)
+                : applyDataSourceValue(t.substr(0, eq), t.substr(eq + 1),
+                                       config.addDataSource(section), why);
+        if (!applied) {
             error = "line " + std::to_string(lineNo) + ": " + why;
             return false;
         }

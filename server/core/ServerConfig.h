@@ -9,6 +9,28 @@
 
 namespace qn::server {
 
+// An IPv4 network such as 10.0.0.0/8 (a bare address is a /32). Host byte order.
+struct Network {
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0;
+    bool contains(std::uint32_t hostOrderAddress) const {
+        return (hostOrderAddress & mask) == address;
+    }
+    std::string text() const;
+};
+
+// "a.b.c.d" or "a.b.c.d/n" with no bits set below the mask; false otherwise.
+bool parseNetwork(const std::string& text, Network& out);
+
+// Settings of one server data source: a "[datasource NAME]" section, its name in Expose,
+// or both.
+struct DataSourcePolicy {
+    std::string name;                          // as first written
+    bool exposed = false;                      // listed in Expose
+    std::vector<Network> allowFrom;            // empty: clients from any address
+    std::vector<std::string> forwardKeywords;  // connection-string keywords passed through
+};
+
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     std::uint16_t port = 4545;               // 0 = any free port
@@ -19,22 +41,34 @@ struct ServerConfig {
     std::uint32_t maxMessageSize = 1048576;  // body limit announced in the handshake
     std::uint32_t maxStatements = 0;         // per connection; 0 = no limit
     std::uint32_t maxConnections = 256;      // beyond this the handshake is refused
-    // Every key of the file, lower-cased, so request executors can read their own.
+    // Every top-level key of the file, lower-cased, so request executors can read their own.
     std::map<std::string, std::string> values;
+    // Every data source named by Expose or by a section, in order of first mention.
+    std::vector<DataSourcePolicy> dataSources;
 
-    // The value of a key of the file (any case), if present.
+    // The value of a top-level key of the file (any case), if present.
     std::optional<std::string> value(const std::string& key) const;
+    // The settings of a data source (name in any case), or null when it is never named.
+    const DataSourcePolicy* dataSource(const std::string& name) const;
+    DataSourcePolicy& addDataSource(const std::string& name);
+    // The names listed in Expose, in order.
+    std::vector<std::string> exposedNames() const;
 };
 
 // Reads "key = value" lines into `config`. Blank lines and lines starting with '#' or ';'
-// are ignored, as are "[section]" lines. Returns false with a message in `error` for an
-// unreadable file, a line without '=' or an invalid value of a known key.
+// are ignored. "[datasource NAME]" starts the settings of one data source (AllowFrom,
+// ForwardKeywords); any other "[section]" line returns to top-level keys. Returns false
+// with a message in `error` for an unreadable file, a line without '=', an invalid value
+// of a known key or an unknown key in a data source section.
 bool loadConfigText(const std::string& text, ServerConfig& config, std::string& error);
 bool loadConfigFile(const std::string& path, ServerConfig& config, std::string& error);
 
 // Applies one known key (case-insensitive) to `config`; unknown keys are only stored.
 bool applyConfigValue(const std::string& key, const std::string& value, ServerConfig& config,
                       std::string& error);
+// Applies one key of a "[datasource NAME]" section.
+bool applyDataSourceValue(const std::string& key, const std::string& value,
+                          DataSourcePolicy& policy, std::string& error);
 
 // Command line: --config <file> --listen <address> --port <n> --port-file <path>
 // --plugin-dir <dir> --encryption <plug-in>. Values on the command line win over the file.

@@ -13,10 +13,15 @@ namespace {
 class ExecRequestHandler : public RequestHandler {
  public:
   explicit ExecRequestHandler(const ConnectionContext& context)
-      : session_(std::make_unique<exec::ExecSession>(limitsOf(context))) {}
+      : session_(std::make_unique<exec::ExecSession>(limitsOf(context))) {
+    session_->setAccess(context.config, context.peerAddress);
+  }
 
-  void handle(ConnectionContext&, const qn::MessageBuffer& request, qn::MessageBuffer& reply) override {
-    if (!session_) session_ = std::make_unique<exec::ExecSession>(limits_);
+  void handle(ConnectionContext& context, const qn::MessageBuffer& request, qn::MessageBuffer& reply) override {
+    if (!session_) {
+      session_ = std::make_unique<exec::ExecSession>(limits_);
+      session_->setAccess(context.config, context.peerAddress);
+    }
     auto type = int32_t(headerField(request, kOffType));
     uint32_t size = headerField(request, kOffSize);
     uint32_t extra = headerField(request, kOffExtra);

@@ -1,5 +1,8 @@
 #include "ExecSession.h"
 
+#include "core/Access.h"
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -35,6 +38,21 @@ ExecSession::~ExecSession() {
   // Statements go before their connection: the back end frees children first.
   dropAllStatements();
   backend_.reset();
+}
+
+void ExecSession::setAccess(const server::ServerConfig* config, std::string clientAddress) {
+  accessConfig_ = config;
+  client_ = std::move(clientAddress);
+}
+
+bool ExecSession::exposes(const std::string& dataSource) const {
+  return !accessConfig_ || server::isExposed(*accessConfig_, dataSource, client_);
+}
+
+bool ExecSession::admits(const std::string& dataSource) const {
+  if (exposes(dataSource)) return true;
+  server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
+  return false;
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {

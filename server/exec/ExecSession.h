@@ -12,6 +12,10 @@
 #include "protocol/BoundData.h"
 #include "protocol/Items.h"
 
+namespace qn::server {
+struct ServerConfig;
+}
+
 namespace qn::exec {
 
 // What the handshake agreed with the client.
@@ -105,6 +109,14 @@ class ExecSession {
   backend::Connection& backend() { return *backend_; }
   uint32_t maxMessage() const { return maxMessage_; }
 
+  // Limits connects to the data sources `config` exposes to this client. Without it (unit
+  // tests, fuzzing) any data source may be named.
+  void setAccess(const server::ServerConfig* config, std::string clientAddress);
+  // Whether this client may reach the data source; no side effects (for listings).
+  bool exposes(const std::string& dataSource) const;
+  // Like exposes(), but logs a refusal with the client's address.
+  bool admits(const std::string& dataSource) const;
+
   // Helpers for the request families.
   Statement& statement(ItemReader& in);  // reads H; throws InvalidHandle
   Statement* findStatement(uint32_t id);
@@ -135,6 +147,8 @@ class ExecSession {
   uint32_t bulkRowset_ = 0;
   uint32_t maxMessage_;
   std::string browse_;
+  const server::ServerConfig* accessConfig_ = nullptr;
+  std::string client_;
 };
 
 // Prefix of errors the server itself raises.

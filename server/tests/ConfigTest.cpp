@@ -1,3 +1,4 @@
+#include "core/Access.h"
 #include "core/ServerConfig.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,96 @@ TEST(ServerConfigTest, RejectsBadLinesWithTheirLineNumber) {
         {"Listen =", "listen"},
         {"just words", "expected key = value"},
         {"= value", "expected key = value"},
+    };
+    for (const Case& c : cases) {
+        ServerConfig config;
+        std::string error;
+        EXPECT_FALSE(loadConfigText(c.text, config, error)) << c.text;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+TEST(ServerConfigTest, DataSourceSectionsAndExpose) {
+    ServerConfig c;
+    std::string error;
+    ASSERT_TRUE(loadConfigText("Expose = Sales, inventory\n"
+                               "Port = 5000\n"
+                               "[datasource sales]\n"
+                               "AllowFrom = 127.0.0.1/32, 10.0.0.0/8\n"
+                               "allowfrom = 192.168.1.7\n"
+                               "ForwardKeywords = ReadOnly, Timeout\n"
+                               "[server]\n"
+                               "MaxStatements = 3\n"
+                               "[DataSource   archive ]\n"
+                               "AllowFrom = 0.0.0.0/0\n",
+                               c, error))
+        << error;
+    EXPECT_EQ(c.maxStatements, 3u) << "a non-data-source section returns to top-level keys";
+    EXPECT_EQ(c.exposedNames(), (std::vector<std::string>{"Sales", "inventory"}));
+    const DataSourcePolicy* sales = c.dataSource("SALES");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_TRUE(sales->exposed);
+    ASSERT_EQ(sales->allowFrom.size(), 3u);
+    EXPECT_EQ(sales->allowFrom[1].text(), "10.0.0.0/8");
+    EXPECT_EQ(sales->allowFrom[2].text(), "192.168.1.7/32");
+    EXPECT_EQ(sales->forwardKeywords, (std::vector<std::string>{"ReadOnly", "Timeout"}));
+    const DataSourcePolicy* archive = c.dataSource("archive");
+    ASSERT_NE(archive, nullptr);
+    EXPECT_FALSE(archive->exposed) << "a section alone exposes nothing";
+    EXPECT_EQ(c.dataSource("nosuch"), nullptr);
+    EXPECT_FALSE(c.value("allowfrom").has_value()) << "section keys are not top-level keys";
+}
+
+TEST(ServerConfigTest, NothingIsExposedByDefault) {
+    const ServerConfig c;
+    EXPECT_TRUE(c.exposedNames().empty());
+    EXPECT_FALSE(isExposed(c, "sales", "127.0.0.1"));
+}
+
+TEST(ServerConfigTest, AccessByDataSourceAndClientNetwork) {
+    ServerConfig c;
+    std::string error;
+    ASSERT_TRUE(loadConfigText("Expose = open, lan\n"
+                               "[datasource lan]\n"
+                               "AllowFrom = 10.0.0.0/8, 192.168.1.7\n"
+                               "[datasource hidden]\n"
+                               "AllowFrom = 0.0.0.0/0\n",
+                               c, error))
+        << error;
+    struct Case {
+        const char* dataSource;
+        const char* client;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"open", "203.0.113.9", true},    {"OPEN", "127.0.0.1", true},
+        {"lan", "10.200.3.4", true},      {"lan", "11.0.0.1", false},
+        {"Lan", "192.168.1.7", true},     {"lan", "192.168.1.8", false},
+        {"lan", "not an address", false}, {"hidden", "10.0.0.1", false},
+        {"nosuch", "127.0.0.1", false},   {"", "127.0.0.1", false},
+        {"open ", "127.0.0.1", false},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(isExposed(c, k.dataSource, k.client), k.allowed)
+            << k.dataSource << " from " << k.client;
+    }
+}
+
+TEST(ServerConfigTest, RejectsBadDataSourceSections) {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"[datasource]\nAllowFrom = 1.2.3.4", "line 1"},
+        {"[datasource a\n", "line 1"},
+        {"[datasource a]\nAllowFrom =", "line 2"},
+        {"[datasource a]\nAllowFrom = 10.0.0.1/8", "no host bits"},
+        {"[datasource a]\nAllowFrom = 10.0.0.0/33", "AllowFrom"},
+        {"[datasource a]\nAllowFrom = 10.0.0.0/0x8", "AllowFrom"},
+        {"[datasource a]\nAllowFrom = 10.0.0.0/", "AllowFrom"},
+        {"[datasource a]\nAllowFrom = db.example.net", "AllowFrom"},
+        {"[datasource a]\nAlowFrom = 10.0.0.0/8", "unknown key in [datasource a]"},
     };
     for (const Case& c : cases) {
         ServerConfig config;

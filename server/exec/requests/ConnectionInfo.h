@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <cstdint>
+#include <vector>
 
 #include "ExecSession.h"
 
@@ -21,4 +22,6 @@ bool infoTypeRefused(int16_t infoType);
 namespace qn::exec {
 // The pairs of a forwarded connection string that the server applies.
 std::string filterConnectionString(const std::string& input);
+// The data source names (DSN values, braces removed) of a filtered connection string.
+std::vector<std::string> dataSourceNames(const std::string& filtered);
 }  // namespace qn::exec

@@ -25,15 +25,9 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-}  // namespace
-
-// Keeps the pairs of a forwarded connection string that the server applies: the data
-// source and the credentials. Anything else could point a data source's driver at
-// files or libraries of the server's choosing, so only the server's own configuration
-// decides those.
-std::string filterConnectionString(const std::string& input) {
-  std::string out;
-  bool dataSource = false;
+// The "key=value" pieces of a connection string; ';' inside braces does not split.
+std::vector<std::string> connectionStringPairs(const std::string& input) {
+  std::vector<std::string> pairs;
   size_t i = 0;
   while (i < input.size()) {
     size_t end = i;
@@ -43,8 +37,22 @@ std::string filterConnectionString(const std::string& input) {
       if (input[end] == '}') braces = false;
       ++end;
     }
-    std::string pair = input.substr(i, end - i);
+    pairs.push_back(input.substr(i, end - i));
     i = end + 1;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+// Keeps the pairs of a forwarded connection string that the server applies: the data
+// source and the credentials. Anything else could point a data source's driver at
+// files or libraries of the server's choosing, so only the server's own configuration
+// decides those.
+std::string filterConnectionString(const std::string& input) {
+  std::string out;
+  bool dataSource = false;
+  for (const std::string& pair : connectionStringPairs(input)) {
     size_t eq = pair.find('=');
     if (eq == std::string::npos) continue;
     std::string key = pair.substr(0, eq);
@@ -58,7 +66,33 @@ std::string filterConnectionString(const std::string& input) {
   return dataSource ? out : std::string();
 }
 
+// The data source names of a filtered connection string, braces removed.
+std::vector<std::string> dataSourceNames(const std::string& filtered) {
+  std::vector<std::string> names;
+  for (const std::string& pair : connectionStringPairs(filtered)) {
+    if (pair.size() < 4 || !startsWithNoCase(pair, "DSN=")) continue;
+    std::string value = pair.substr(4);
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
+      value = value.substr(1, value.size() - 2);
+    names.push_back(value);
+  }
+  return names;
+}
+
 namespace {
+
+// A data source the client may not reach looks exactly like one that does not exist.
+int16_t refuseDataSource(ErrorQueue& errors) {
+  return ExecSession::fail(errors, "IM002",
+                           "Data source name not found and no default driver specified.");
+}
+
+bool admitsAll(const ExecSession& s, const std::vector<std::string>& names) {
+  if (names.empty()) return s.admits({});
+  for (const auto& name : names)
+    if (!s.admits(name)) return false;
+  return true;
+}
 
 // Why a connect cannot start, or nullptr when it can.
 const char* connectRefusal(ExecSession& s, const char** state) {
@@ -80,6 +114,7 @@ int16_t connect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
   if (dsn.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
+  if (!s.admits(dsn)) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().connect(dsn, user, password));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
@@ -102,6 +137,7 @@ int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
   if (filtered.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
+  if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;

@@ -54,7 +54,7 @@ std::vector<std::string> reachableDataSources(ExecSession& s, const std::string&
     direction = SQL_FETCH_NEXT;
     const std::string n(reinterpret_cast<char*>(name));
     const std::string d(reinterpret_cast<char*>(description));
-    if (n.empty() || n.size() > 35) continue;
+    if (n.empty() || n.size() > 35 || !s.exposes(n)) continue;
     if (!driver.empty() && upper(d) != upper(unbraced(driver))) continue;
     names.push_back(n);
   }
@@ -97,6 +97,11 @@ void gather(std::string& state, const std::string& pairs) {
   }
 }
 
+// A data source the client may not reach looks exactly like one that does not exist.
+int16_t refuse(ErrorQueue& errors) {
+  return ExecSession::fail(errors, "IM002", "Data source name not found and no default driver specified.");
+}
+
 int16_t answer(ItemWriter& out, int16_t code, const std::string& text, const OutArea& area) {
   const int64_t room = area.present ? int64_t(area.capacity) : 0;
   out.putScrambled(room > 0 ? text.substr(0, size_t(room - 1)) : std::string());
@@ -122,13 +127,13 @@ int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (dsn.empty()) {
     std::string list;
     for (const std::string& n : reachableDataSources(s, driver)) list += (list.empty() ? "" : ",") + n;
-    if (list.empty()) return ExecSession::fail(errors, "IM002", "No data source the client may reach.");
+    if (list.empty()) return refuse(errors);
     return answer(out, SQL_NEED_DATA, "QNETDSN:Server Data Source={" + list + "}", area);
   }
   const auto names = reachableDataSources(s, std::string());
-  if (std::find(names.begin(), names.end(), dsn) == names.end()) {
+  if (std::find(names.begin(), names.end(), dsn) == names.end() || !s.admits(dsn)) {
     state.clear();
-    return ExecSession::fail(errors, "IM002", "No such data source on the server.");
+    return refuse(errors);
   }
   const int16_t code = s.recordConnection(s.backend().driverConnect(state));
   if (!backend::succeeded(code)) {

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "core/ServerConfig.h"
 
 namespace qn::exec::test {
 namespace {
@@ -48,6 +49,54 @@ TEST_F(BrowseTest, RefusesDataSourcesItDoesNotOfferAndCutsItsOutput) {
   EXPECT_EQ(firstError().substr(0, 5), "IM002");
   ASSERT_EQ(browse("", out, nullptr, 10), SQL_NEED_DATA);
   EXPECT_EQ(out, "QNETDSN:S");  // the client's area holds nine characters and the terminator
+}
+
+// Names of a request 57 reply: blocks of ten 36-byte names, ended by an empty one.
+std::vector<std::string> listed(Reply r) {
+  std::vector<std::string> names;
+  while (!r.atEnd()) {
+    auto block = r.b();
+    EXPECT_EQ(block.size(), 360u);
+    for (size_t at = 0; at + 36 <= block.size(); at += 36) {
+      std::string name(reinterpret_cast<const char*>(&block[at]), strnlen(reinterpret_cast<const char*>(&block[at]), 36));
+      if (name.empty()) return names;
+      names.push_back(name);
+    }
+  }
+  ADD_FAILURE() << "no empty name ends the list";
+  return names;
+}
+
+TEST_F(BrowseTest, OnlyExposedDataSourcesAreListedOrOffered) {
+  struct Case {
+    const char* config;
+    const char* client;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Expose = qntest\n", "127.0.0.1", {"qntest"}},
+      {"Expose = other\n", "127.0.0.1", {}},
+      {"Expose = qntest\n[datasource qntest]\nAllowFrom = 10.0.0.0/8\n", "127.0.0.1", {}},
+  };
+  for (const Case& c : cases) {
+    server::ServerConfig config;
+    std::string error;
+    ASSERT_TRUE(server::loadConfigText(c.config, config, error)) << error;
+    ExecSession guarded;
+    guarded.setAccess(&config, c.client);
+    active = &guarded;
+    std::vector<uint8_t> out;
+    ASSERT_EQ(call(req(57), Req().t("").t(""), &out), 0);
+    EXPECT_EQ(listed(Reply(out)), c.names) << c.config;
+    std::string offered;
+    const int16_t code = browse("DRIVER=SQLite3", offered);
+    if (c.names.empty()) {
+      EXPECT_EQ(code, SQL_ERROR) << c.config;
+    } else {
+      EXPECT_EQ(code, SQL_NEED_DATA);
+      EXPECT_EQ(offered, "QNETDSN:Server Data Source={qntest}");
+    }
+  }
+  active = &session;
 }
 
 }  // namespace

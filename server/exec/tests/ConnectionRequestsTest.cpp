@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "TestSupport.h"
+#include "core/ServerConfig.h"
 #include "requests/ConnectionInfo.h"
 
 namespace qn::exec::test {
@@ -244,6 +245,62 @@ TEST_F(ConnectionTest, MalformedRequestsGetAnErrorReply) {
   std::string state;
   firstError(stmt, &state);
   EXPECT_EQ(state, "08S01");
+}
+
+}  // namespace
+}  // namespace qn::exec::test
+
+namespace qn::exec::test {
+namespace {
+
+// Connects of every kind against what the configuration exposes to one client address.
+TEST_F(ConnectionTest, OnlyExposedDataSourcesAreReachable) {
+  server::ServerConfig config;
+  std::string error;
+  ASSERT_TRUE(server::loadConfigText("Expose = QNTEST, elsewhere\n[datasource qntest]\nAllowFrom = 127.0.0.0/8\n",
+                                     config, error))
+      << error;
+  struct Case {
+    const char* what;
+    const char* client;
+    int function;
+    Req request;
+    bool admitted;
+  };
+  auto plain = [](const char* dsn) { return Req().x(dsn).s(-3).x("").s(0).x("").s(0); };
+  auto string = [](const char* text) { return Req().x(text).s(-3).null().s(0).null(); };
+  const Case cases[] = {
+      {"exposed, any case", "127.0.0.1", 7, plain("qntest"), true},
+      {"outside AllowFrom", "10.1.2.3", 7, plain("qntest"), false},
+      {"driver connect", "127.0.0.9", 41, string("DSN={qntest};UID=x"), true},
+      {"driver connect outside AllowFrom", "192.168.0.1", 41, string("DSN=qntest"), false},
+      {"second DSN not exposed", "127.0.0.1", 41, string("DSN=qntest;DSN=hidden"), false},
+      {"browse with nothing reachable", "10.1.2.3", 55, string("UID=x").out(0x1204, 64).s(64).out(0x1205, 2), false},
+      {"browse naming a hidden DSN", "127.0.0.1", 55, string("DSN=hidden").out(0x1204, 64).s(64).out(0x1205, 2),
+       false},
+  };
+  for (const Case& c : cases) {
+    ExecSession guarded;
+    guarded.setAccess(&config, c.client);
+    active = &guarded;
+    int16_t code = call(req(c.function), c.request);
+    std::string state;
+    std::string message = firstError(0, &state);
+    if (c.admitted) {
+      EXPECT_TRUE(backend::succeeded(code)) << c.what << ": " << message;
+    } else {
+      EXPECT_EQ(code, SQL_ERROR) << c.what;
+      EXPECT_EQ(state, "IM002") << c.what;
+      EXPECT_NE(message.find("Data source name not found"), std::string::npos) << message;
+    }
+  }
+  active = &session;
+}
+
+TEST_F(ConnectionTest, DataSourceNamesOfAForwardedString) {
+  EXPECT_EQ(dataSourceNames("DSN=a;UID=u;"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(dataSourceNames("dsn={b;c};DSN=d;"), (std::vector<std::string>{"b;c", "d"}));
+  EXPECT_TRUE(dataSourceNames("UID=u;PWD=p;").empty());
 }
 
 }  // namespace

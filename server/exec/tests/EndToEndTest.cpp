@@ -56,7 +56,7 @@ class Client {
 
 TEST(EndToEnd, ServerExecutesRequestsAndSurvivesDroppedClients) {
   OdbcSandbox::instance().freshDatabase();  // the server inherits ODBCSYSINI and ODBCINI
-  qn::test::ServerProcess server("MaxStatements = 2\n");
+  qn::test::ServerProcess server("MaxStatements = 2\nExpose = qntest\n");
   ASSERT_TRUE(server.started()) << server.log();
   for (int round = 0; round < 2; ++round) {
     Client c(server.port());

@@ -50,9 +50,11 @@ Database = $dir/test.db
 
 INI
 
-# The server grants what it can by default; a small statement limit to test.
+# The server grants what it can by default; a small statement limit to test. Only the
+# data source the tests use is exposed.
 cat > "$dir/server.conf" <<CONF
 maxstatements = 6
+Expose = srvdb
 CONF
 
 "$server" --config "$dir/server.conf" --listen 127.0.0.1 --port 0 --port-file "$dir/port" > "$dir/server.log" 2>&1 < /dev/null &
