@@ -3,6 +3,7 @@
 #include "driver/odbc/StringTable.h"
 #include "driver/wire/Plugin.h"
 
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -40,14 +41,14 @@ void setHelpFile(const QString &path) { helpPath() = path; }
 
 DialogBase::DialogBase(QWidget *parent, int helpContext) : QDialog(parent), helpContext_(helpContext) {}
 
-QPushButton *DialogBase::addHelpButton() {
+void DialogBase::addHelpButton(QDialogButtonBox *box) {
     auto *help = new QPushButton(QStringLiteral("&Help"), this);
     help->setObjectName("cmdHelp");
     help->setProperty("controlId", 999);
     help->setAutoDefault(false);
-    help->setVisible(!helpFile().isEmpty());
     connect(help, &QPushButton::clicked, this, [this] { showHelp(); });
-    return help;
+    box->addButton(help, QDialogButtonBox::HelpRole);
+    help->setVisible(!helpFile().isEmpty());
 }
 
 void DialogBase::showHelp() {

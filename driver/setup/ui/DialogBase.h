@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class QPushButton;
+class QDialogButtonBox;
 
 namespace qn::setup {
 
@@ -25,8 +25,8 @@ public:
     DialogBase(QWidget *parent, int helpContext);
 
 protected:
-    // The Help button (999), hidden when there is no help page.
-    QPushButton *addHelpButton();
+    // Adds the Help button (999) to the box, hidden when there is no help page.
+    void addHelpButton(QDialogButtonBox *box);
     void showHelp();
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -48,7 +48,7 @@ ServerManagerDialog::ServerManagerDialog(QWidget *parent, const QString &server)
     auto *buttons = new QDialogButtonBox(this);
     auto *ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName("cmdOk");
-    buttons->addButton(addHelpButton(), QDialogButtonBox::HelpRole);
+    addHelpButton(buttons);
     auto *row = new QHBoxLayout;
     auto *listColumn = new QVBoxLayout;
     listColumn->addWidget(label);
@@ -131,7 +131,7 @@ ServerDataSourcesDialog::ServerDataSourcesDialog(QWidget *parent, const ServerTa
     auto *ok = buttons->addButton(QDialogButtonBox::Ok);
     ok->setObjectName("cmdOk");
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
-    buttons->addButton(addHelpButton(), QDialogButtonBox::HelpRole);
+    addHelpButton(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(list_);

@@ -54,7 +54,7 @@ ServerPropertiesDialog::ServerPropertiesDialog(QWidget *parent, const QString &s
     ok_ = buttons->addButton(QDialogButtonBox::Ok);
     ok_->setObjectName("cmdOk");
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
-    buttons->addButton(addHelpButton(), QDialogButtonBox::HelpRole);
+    addHelpButton(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

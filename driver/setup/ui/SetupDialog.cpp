@@ -114,7 +114,7 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     ok_ = buttons->addButton(QDialogButtonBox::Ok);
     ok_->setObjectName("cmdOk");
     buttons->addButton(QDialogButtonBox::Cancel)->setObjectName("cmdCancel");
-    buttons->addButton(addHelpButton(), QDialogButtonBox::HelpRole);
+    addHelpButton(buttons);
     layout->addWidget(buttons);
     setMinimumWidth(420);
 
