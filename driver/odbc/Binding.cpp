@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <limits>
 
 namespace qn::odbc {
 
@@ -32,7 +33,18 @@ SQLLEN fixedLength(SQLSMALLINT cType) {
     case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME: return 6;
     case SQL_C_TIMESTAMP: case SQL_C_TYPE_TIMESTAMP: return 16;
     case SQL_C_BIT: case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: return 1;
+    case SQL_C_NUMERIC: return sizeof(SQL_NUMERIC_STRUCT);
+    case SQL_C_GUID: return sizeof(SQLGUID);
     default: return 0;
+    }
+}
+
+bool cTypeSupported(SQLSMALLINT cType) {
+    switch (cType) {
+    case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
+        return true;
+    default:
+        return fixedLength(cType) > 0;
     }
 }
 
@@ -48,17 +60,24 @@ SQLLEN textBytes(const void *data, SQLLEN capacity, bool wide) {
     return units * 2;
 }
 
-bool pointerUsable(const void *p) {
+namespace {
+
+// Probing through the kernel reports a bad address as an error instead of a fault.
+bool probe(const void *p, bool write) {
     if (!p)
         return false;
-    // Probing through the kernel reports a bad address as an error instead of a fault.
     unsigned char byte = 0;
     iovec local{&byte, 1};
     iovec remote{const_cast<void *>(p), 1};
     if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != 1)
         return false;
-    return process_vm_writev(getpid(), &local, 1, &remote, 1, 0) == 1;
+    return !write || process_vm_writev(getpid(), &local, 1, &remote, 1, 0) == 1;
 }
+
+} // namespace
+
+bool pointerUsable(const void *p) { return probe(p, true); }
+bool pointerReadable(const void *p) { return probe(p, false); }
 
 bool ensureBinding(std::vector<Binding> &table, std::size_t position) {
     if (position < table.size())
@@ -75,7 +94,7 @@ bool ensureBinding(std::vector<Binding> &table, std::size_t position) {
 }
 
 Binding *storeBinding(std::vector<Binding> &table, std::size_t position, void *data, SQLLEN length,
-                      SQLLEN *indicator, SQLSMALLINT cType, ErrorRecord &rec) {
+                      SQLLEN *indicator, SQLSMALLINT cType, ErrorRecord &rec, bool readOnly) {
     if (!ensureBinding(table, position)) {
         recordError(rec, "S1001", 14);
         return nullptr;
@@ -84,7 +103,7 @@ Binding *storeBinding(std::vector<Binding> &table, std::size_t position, void *d
     b.data = data;
     b.length = length;
     b.indicator = indicator;
-    b.usable = pointerUsable(data);
+    b.usable = readOnly ? pointerReadable(data) : pointerUsable(data);
     b.cType = cType;
     return &b;
 }
@@ -112,6 +131,21 @@ SQLLEN singleLength(const Binding &b) {
     return n < b.length ? n : b.length;
 }
 
+// An input value is as long as its indicator says (or its terminator shows), whatever
+// the buffer or column size; nothing past it is read.
+SQLLEN inputLength(const Binding &b) {
+    if (fixedLength(b.cType) > 0)
+        return b.length;
+    const bool text = b.cType == SQL_C_CHAR || b.cType == SQL_C_WCHAR;
+    const SQLLEN ind = b.indicator ? *b.indicator : SQL_NTS;
+    if (ind != SQL_NTS)
+        return ind;
+    if (!text)
+        return b.length;
+    const bool wide = b.cType == SQL_C_WCHAR;
+    return textBytes(b.data, std::numeric_limits<SQLLEN>::max() / 2, wide) + (wide ? 2 : 1);
+}
+
 std::vector<std::int32_t> narrow(const SQLLEN *ind, SQLULEN count) {
     std::vector<std::int32_t> out(count);
     for (SQLULEN i = 0; i < count; ++i)
@@ -131,6 +165,12 @@ bool putBoundItems(Request &req, const std::vector<Binding> &table, SQLULEN s) {
             auto ind = narrow(b.indicator, s);
             if (!req.binary(index, ind.data(), static_cast<std::uint32_t>(s * 4)))
                 return false;
+        }
+        if (s == 1 && b.inputOnly()) {
+            if (b.usable && !(b.indicator && isSpecial(*b.indicator)) &&
+                !req.binary(index, b.data, static_cast<std::uint32_t>(inputLength(b))))
+                return false;
+            continue;
         }
         if (b.usable && b.length > 0 && (!b.indicator || !allSpecial(b.indicator, s))) {
             const SQLLEN len = (s == 1 && b.indicator) ? singleLength(b) : static_cast<SQLLEN>(s) * b.length;
@@ -168,9 +208,16 @@ bool readBoundItems(Request &req, std::vector<Binding> &table, SQLULEN s, bool o
                 return true;
             if (next != index)
                 continue;
+            previous = next;
+            // An input parameter's buffers are the caller's and only read: an item for
+            // one is passed over.
+            if (b.inputOnly()) {
+                if (!req.skipItem(index) || (req.peekIndex() == index && !req.skipItem(index)))
+                    return false;
+                continue;
+            }
             if ((b.data && !pointerUsable(b.data)) || (b.indicator && !pointerUsable(b.indicator)))
                 return true;
-            previous = next;
         }
         if (b.indicator && !readIndicators(req, b, index, s, 0))
             return false;

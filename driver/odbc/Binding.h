@@ -14,6 +14,10 @@ SQLLEN fixedLength(SQLSMALLINT cType);
 SQLLEN textBytes(const void *data, SQLLEN capacity, bool wide);
 // A buffer is usable when one byte at it can be read and written.
 bool pointerUsable(const void *p);
+// What an input parameter needs: one readable byte.
+bool pointerReadable(const void *p);
+// C types whose values the driver carries exactly; others are refused with "S1003".
+bool cTypeSupported(SQLSMALLINT cType);
 
 // Value an unusable buffer is announced with.
 constexpr std::uint32_t kColumnToken = 0x10000;
@@ -22,10 +26,10 @@ constexpr std::uint32_t kParamToken = 0x20000;
 // Grows the table so `position` exists; false when memory is short.
 bool ensureBinding(std::vector<Binding> &table, std::size_t position);
 
-// Stores a binding at `position` (checking its buffer); null with "S1001"/14 in `rec`
-// when the table cannot grow.
+// Stores a binding at `position` (checking its buffer: for reading only when
+// `readOnly`); null with "S1001"/14 in `rec` when the table cannot grow.
 Binding *storeBinding(std::vector<Binding> &table, std::size_t position, void *data, SQLLEN length,
-                      SQLLEN *indicator, SQLSMALLINT cType, ErrorRecord &rec);
+                      SQLLEN *indicator, SQLSMALLINT cType, ErrorRecord &rec, bool readOnly = false);
 
 // Negative and not SQL_NTS: NULL, data-at-execution and the like.
 inline bool isSpecial(SQLLEN v) { return v < 0 && v != SQL_NTS; }

@@ -160,13 +160,18 @@ SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER len
 SQLRETURN bindParameter(Statement &stmt, SQLUSMALLINT number, SQLSMALLINT ioType, SQLSMALLINT cType,
                         SQLSMALLINT sqlType, SQLULEN precision, SQLSMALLINT scale, SQLPOINTER data,
                         SQLLEN bufferLength, SQLLEN *indicator) {
+    if (!cTypeSupported(cType)) {
+        recordError(stmt.error, "S1003", 70);
+        return SQL_ERROR;
+    }
     const bool wasDefault = cType == SQL_C_DEFAULT;
     if (wasDefault)
         cType = defaultCType(sqlType);
     SQLLEN length = fixedLength(cType);
     if (length == 0)
         length = bufferLength > 0 ? bufferLength : static_cast<SQLLEN>(precision);
-    const bool usable = pointerUsable(data);
+    const bool readOnly = ioType == SQL_PARAM_INPUT;
+    const bool usable = readOnly ? pointerReadable(data) : pointerUsable(data);
     bool warned = false;
     if (!usable) {
         if (ioType == SQL_PARAM_OUTPUT) {
@@ -179,10 +184,12 @@ SQLRETURN bindParameter(Statement &stmt, SQLUSMALLINT number, SQLSMALLINT ioType
             warned = true;
         }
     }
-    Binding *b = storeBinding(stmt.params, number, data, length, indicator, cType, stmt.error);
+    Binding *b = storeBinding(stmt.params, number, data, length, indicator, cType, stmt.error,
+                              ioType == SQL_PARAM_INPUT);
     if (!b)
         return SQL_ERROR;
     b->ioType = ioType;
+    b->parameter = true;
 
     Request req(*stmt.connection, stmt.error);
     SQLRETURN rc = SQL_ERROR;

@@ -30,6 +30,11 @@ OptionType optionType(SQLUSMALLINT option) {
 
 namespace {
 
+void store32(SQLPOINTER value, SQLULEN v) {
+    const auto narrow = static_cast<std::uint32_t>(v);
+    std::memcpy(value, &narrow, sizeof narrow);
+}
+
 void notCapable(ErrorRecord &rec) { recordError(rec, "S1C00", 12, kNotCapableNative); }
 
 // Request 50 or 51; the statement handle comes first for statements.
@@ -64,11 +69,11 @@ SQLRETURN sendGetOption(Connection &conn, ErrorRecord &rec, const Statement *stm
             if (!req.getBlock(value, capacity, got))
                 return SQL_ERROR;
         } else {
-            // Numeric options are SQLULEN wide for the caller but 32 bits on the wire.
+            // A 2.x option value is 32 bits wide: a wider write would overrun the caller.
             std::uint32_t v = 0;
             if (!req.getBlock(&v, 4, got))
                 return SQL_ERROR;
-            *static_cast<SQLULEN *>(value) = v;
+            store32(value, v);
         }
     }
     return rc;
@@ -153,7 +158,7 @@ void applyPendingOptions(Connection &conn) {
 
 SQLRETURN getConnectOption(Connection &conn, SQLUSMALLINT option, SQLPOINTER value) {
     if ((option == SQL_DEFERRED_BIND || option == SQL_ENABLE_BULK_READ) && value) {
-        *static_cast<SQLULEN *>(value) = option == SQL_DEFERRED_BIND ? conn.deferredBind : conn.bulkRead;
+        store32(value, option == SQL_DEFERRED_BIND ? conn.deferredBind : conn.bulkRead);
         return SQL_SUCCESS;
     }
     const OptionType type = optionType(option);
@@ -192,7 +197,7 @@ SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value) {
 SQLRETURN getStmtOption(Statement &stmt, SQLUSMALLINT option, SQLPOINTER value) {
     if (option == SQL_DEFERRED_BIND || option == SQL_ENABLE_BULK_READ) {
         if (value)
-            *static_cast<SQLULEN *>(value) = option == SQL_DEFERRED_BIND ? stmt.deferredBind : stmt.bulkRowsetSize;
+            store32(value, option == SQL_DEFERRED_BIND ? stmt.deferredBind : stmt.bulkRowsetSize);
         return SQL_SUCCESS;
     }
     const OptionType type = optionType(option);

@@ -69,7 +69,11 @@ struct Binding {
     bool usable = false;
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
+    bool parameter = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
+
+    // An input parameter's value is only read, and its indicator alone gives its length.
+    bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
 
     bool bound() const { return data != nullptr || indicator != nullptr; }
     void clearBinding() {
@@ -79,6 +83,7 @@ struct Binding {
         usable = false;
         cType = 0;
         ioType = SQL_PARAM_INPUT;
+        parameter = false;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Request.h"
 
+#include <vector>
+
 #include <cstdint>
 
 namespace qn::odbc {
@@ -118,6 +120,12 @@ bool Request::getBound(std::uint32_t index, void *dest, std::uint32_t capacity, 
     if (ok_ && !conn_.link->getBinary(index, dest, capacity, length))
         fail(kReadBoundData, "S1001");
     return ok_;
+}
+
+bool Request::skipItem(std::uint32_t index) {
+    std::vector<unsigned char> scratch(conn_.link->maximumSize());
+    std::uint32_t got = 0;
+    return getBound(index, scratch.data(), static_cast<std::uint32_t>(scratch.size()), got);
 }
 
 bool Request::getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length) {

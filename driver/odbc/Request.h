@@ -35,6 +35,8 @@ public:
     bool getBound(std::uint32_t index, void *dest, std::uint32_t capacity, std::uint32_t &length);
     bool getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length);
     std::uint32_t peekIndex() { return conn_.link->peekIndex(); }
+    // Reads the next bound-data item of `index` and drops it.
+    bool skipItem(std::uint32_t index);
 
     void fail(SQLINTEGER native, const char *state);
 

@@ -164,8 +164,41 @@ SQLRETURN colAttributes(Statement &stmt, SQLUSMALLINT column, SQLUSMALLINT field
     return stepResult(req.ok(), rc);
 }
 
+namespace {
+
+bool supported(Statement &stmt, SQLSMALLINT cType) {
+    if (cTypeSupported(cType))
+        return true;
+    recordError(stmt.error, "S1003", 70);
+    return false;
+}
+
+// A null target unbinds the column, at the server too.
+SQLRETURN unbindCol(Statement &stmt, SQLUSMALLINT column) {
+    Request req(*stmt.connection, stmt.error);
+    if (!req.begin(SQL_API_SQLBINDCOL))
+        return SQL_ERROR;
+    req.handle(ITEM_HSTMT, stmt.serverHandle)
+        .i16(static_cast<std::int16_t>(column))
+        .i16(SQL_C_CHAR)
+        .output(ITEM_OUT_BINARY, 0, nullptr)
+        .i32(0)
+        .output(ITEM_OUT_LONG, 4, nullptr)
+        .i16(0);
+    const SQLRETURN rc = req.run();
+    if (ok(rc) && column < stmt.columns.size())
+        stmt.columns[column].clearBinding();
+    return rc;
+}
+
+} // namespace
+
 SQLRETURN bindCol(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
                   SQLLEN *indicator) {
+    if (!data)
+        return unbindCol(stmt, column);
+    if (!supported(stmt, cType))
+        return SQL_ERROR;
     const bool wasDefault = cType == SQL_C_DEFAULT;
     SQLRETURN rc = resolveCType(stmt, column, cType);
     if (!ok(rc))
@@ -252,6 +285,8 @@ SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN 
 
 SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER data, SQLLEN bufferLength,
                   SQLLEN *indicator) {
+    if (!supported(stmt, cType))
+        return SQL_ERROR;
     SQLRETURN rc = resolveCType(stmt, column, cType);
     if (!ok(rc))
         return rc;

@@ -73,6 +73,8 @@ const std::map<int, const char *> &table() {
         {65, "Unable to enable the Bulk Read (SQL_ENABLE_BULK_READ) option. The Rowset Size "
              "(SQL_ROWSET_SIZE) is not 1.  "},
         {67, "This option is not supported with the Bulk Read (SQL_ENABLE_BULK_READ) option. "},
+        // Entries of our own, beyond the original table.
+        {70, "Program type out of range."},
         // Windows Sockets texts, numbered by their code.
         {10004, "The network connection was interrupted. (WSAEINTR)."},
         {10013, "Inapropriate IP address given (WSAEACCES)."},

@@ -1,6 +1,8 @@
 #include "InstallerPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 // Exported by libodbcinst (declared only in its extension header).
 extern "C" char* odbcinst_user_file_path(char* buffer);
@@ -19,6 +21,16 @@ std::string withoutTrailingSlash(std::string folder) {
     return folder;
 }
 
+// unixODBC opens a relative ODBCSYSINI or ODBCINI from the current folder; the installer
+// functions take only an absolute path as a file (any other name means odbc.ini), so
+// every path handed to them is made absolute the same way.
+std::string absolute(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
 }  // namespace
 
 std::string systemConfigFolder() {
@@ -27,12 +39,12 @@ std::string systemConfigFolder() {
         char buffer[4096] = {};
         folder = odbcinst_system_file_path(buffer);
     }
-    return folder.empty() ? std::string("/etc") : withoutTrailingSlash(folder);
+    return folder.empty() ? std::string("/etc") : withoutTrailingSlash(absolute(folder));
 }
 
 std::string userDataSourceFile() {
     const std::string file = fromEnv("ODBCINI");
-    if (!file.empty()) return file;
+    if (!file.empty()) return absolute(file);
     char buffer[4096] = {};
     return withoutTrailingSlash(odbcinst_user_file_path(buffer)) + "/.odbc.ini";
 }

@@ -38,6 +38,8 @@ std::string ServerList::readKey(const std::string& name, const char* key,
 }
 
 bool ServerList::writeKey(const std::string& name, const char* key, const std::string& value) {
+    // Any name but an absolute path is odbc.ini to the installer: never write there.
+    if (path_.empty() || path_.front() != '/') return false;
     return SQLWritePrivateProfileString(name.c_str(), key, value.c_str(), path_.c_str()) != 0;
 }
 

@@ -1,5 +1,7 @@
 #include "ServerConfig.h"
 
+#include "Forwarding.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -142,7 +144,15 @@ bool applyDataSourceValue(const std::string& key, const std::string& value,
         return true;
     }
     if (k == "forwardkeywords") {
-        for (const auto& item : splitList(v)) policy.forwardKeywords.push_back(item);
+        for (const auto& item : splitList(v)) {
+            if (neverForwarded(item)) {
+                error = "ForwardKeywords may not name '" + item +
+                        "': keywords that name files, libraries, drivers or trace and log output are "
+                        "never forwarded";
+                return false;
+            }
+            policy.forwardKeywords.push_back(item);
+        }
         return true;
     }
     // A mistyped AllowFrom must not silently leave a data source open to everyone.

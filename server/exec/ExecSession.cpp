@@ -1,6 +1,7 @@
 #include "ExecSession.h"
 
 #include "core/Access.h"
+#include "core/ServerConfig.h"
 #include "core/Log.h"
 
 #include <algorithm>
@@ -53,6 +54,11 @@ bool ExecSession::admits(const std::string& dataSource) const {
   if (exposes(dataSource)) return true;
   server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
   return false;
+}
+
+std::vector<std::string> ExecSession::forwardableKeywords(const std::string& dataSource) const {
+  const server::DataSourcePolicy* policy = accessConfig_ ? accessConfig_->dataSource(dataSource) : nullptr;
+  return policy ? policy->forwardKeywords : std::vector<std::string>();
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {
@@ -223,23 +229,11 @@ void writeRowCounter(Statement& s, ItemWriter& out) {
 }
 
 void writeOutputParameters(Statement& s, ItemWriter& out) {
-  // The client reads parameter items in position order, so everything up to the last
-  // output parameter goes back; input values return exactly as they came.
-  uint16_t last = 0;
+  // Only output values go back: the client passes over the numbers it does not get,
+  // and an input parameter's buffer is the caller's, never written.
   for (auto& [number, b] : s.params)
-    if (b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT) last = number;
-  if (last == 0) return;
-  for (auto& [number, b] : s.params) {
-    if (number > last) break;
-    bool output = b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT;
-    if (output) {
+    if (b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT)
       writeBindingItems(number, b, s.paramsetSize, out);
-      continue;
-    }
-    Binding echo = b;
-    for (size_t i = 0; i < echo.rows; ++i) echo.indicators[i] = echo.sent[i];
-    writeBindingItems(number, echo, s.paramsetSize, out);
-  }
 }
 
 void writeExecuteReply(ExecSession& session, Statement& s, int16_t code, ItemWriter& out) {
@@ -252,9 +246,43 @@ void writeExecuteReply(ExecSession& session, Statement& s, int16_t code, ItemWri
   }
 }
 
+SQLRETURN setRowArraySize(Statement& s, size_t rows) {
+  SQLRETURN rc = SQLSetStmtAttr(s.h(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+  if (backend::succeeded(rc)) s.arraySize = rows;
+  return rc;
+}
+
+SQLRETURN fetchScroll(Statement& s, SQLSMALLINT orientation, SQLLEN offset) {
+  if (s.arraySize != s.rowsetSize) {
+    SQLRETURN rc = setRowArraySize(s, s.rowsetSize);
+    if (!backend::succeeded(rc)) return rc;
+  }
+  s.rowStatus.assign(std::max<size_t>(s.rowsetSize, 1), SQL_ROW_NOROW);
+  if (s.statusArea != s.rowStatus.data()) {
+    SQLRETURN rc = SQLSetStmtAttr(s.h(), SQL_ATTR_ROW_STATUS_PTR, s.rowStatus.data(), 0);
+    if (backend::succeeded(rc)) rc = SQLSetStmtAttr(s.h(), SQL_ATTR_ROWS_FETCHED_PTR, &s.rowsFetched, 0);
+    if (!backend::succeeded(rc)) return rc;
+    s.statusArea = s.rowStatus.data();
+  }
+  s.rowsFetched = 0;
+  return SQLFetchScroll(s.h(), orientation, offset);
+}
+
 SQLRETURN prepareParameters(ExecSession& session, Statement& s) {
   for (auto& [number, b] : s.params) {
     if (!session.reserve(b, s.paramsetSize)) continue;
+    SQLRETURN rc = SQLBindParameter(s.h(), number, b.paramType, b.cType, b.sqlType, b.precision,
+                                    b.scale, b.dataPointer(), SQLLEN(b.stride()),
+                                    b.indicatorPointer());
+    if (!backend::succeeded(rc)) return rc;
+  }
+  return SQL_SUCCESS;
+}
+
+SQLRETURN rebindGrownParameters(Statement& s) {
+  for (auto& [number, b] : s.params) {
+    if (!b.grown) continue;
+    b.grown = false;
     SQLRETURN rc = SQLBindParameter(s.h(), number, b.paramType, b.cType, b.sqlType, b.precision,
                                     b.scale, b.dataPointer(), SQLLEN(b.stride()),
                                     b.indicatorPointer());

@@ -78,6 +78,12 @@ struct Statement {
     bool wide = false;
     std::vector<uint8_t> bytes;
   } pending;
+  // Where the back end reports the rows of the last fetch; kept here so every fetch
+  // form (SQLFetchScroll underneath all of them) fills the same areas.
+  std::vector<SQLUSMALLINT> rowStatus;
+  SQLULEN rowsFetched = 0;
+  const SQLUSMALLINT* statusArea = nullptr;  // as last given to the back end
+  size_t arraySize = 1;                      // SQL_ATTR_ROW_ARRAY_SIZE at the back end
   SQLHSTMT h() const { return handle.get(); }
 };
 
@@ -116,6 +122,8 @@ class ExecSession {
   bool exposes(const std::string& dataSource) const;
   // Like exposes(), but logs a refusal with the client's address.
   bool admits(const std::string& dataSource) const;
+  // Connection-string keywords the configuration lets clients forward to the data source.
+  std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
 
   // Helpers for the request families.
   Statement& statement(ItemReader& in);  // reads H; throws InvalidHandle
@@ -190,8 +198,16 @@ void cacheStep(const ExecSession& session, Statement& s, ItemWriter& out);
 constexpr uint32_t kOptionGetDataCache = 0x2;
 constexpr uint32_t kOptionDictionaryCache = 0x10;
 
+// Sets the back end's row array size (the client's rowset size).
+SQLRETURN setRowArraySize(Statement& s, size_t rows);
+// One fetch at the back end, the ODBC 3 way, so that clients may mix SQLFetch and
+// SQLExtendedFetch on one result set; rowStatus and rowsFetched describe the rowset.
+SQLRETURN fetchScroll(Statement& s, SQLSMALLINT orientation, SQLLEN offset);
+
 // Parameter buffers sized for the parameter set and (re)bound at the back end.
 SQLRETURN prepareParameters(ExecSession& session, Statement& s);
+// Binds again the parameters whose buffers grew for the values just received.
+SQLRETURN rebindGrownParameters(Statement& s);
 // Column buffers sized for n rows and (re)bound at the back end.
 SQLRETURN prepareColumns(ExecSession& session, Statement& s, size_t rows);
 

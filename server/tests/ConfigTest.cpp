@@ -151,6 +151,16 @@ TEST(ServerConfigTest, RejectsBadDataSourceSections) {
         {"[datasource a]\nAllowFrom = 10.0.0.0/", "AllowFrom"},
         {"[datasource a]\nAllowFrom = db.example.net", "AllowFrom"},
         {"[datasource a]\nAlowFrom = 10.0.0.0/8", "unknown key in [datasource a]"},
+        // Keywords that name files, libraries, drivers or trace output are never forwarded.
+        {"[datasource a]\nForwardKeywords = MaxVarcharSize, TraceFile", "'TraceFile'"},
+        {"[datasource a]\nForwardKeywords = driver", "'driver'"},
+        {"[datasource a]\nForwardKeywords = Database", "'Database'"},
+        {"[datasource a]\nForwardKeywords = FileDSN", "'FileDSN'"},
+        {"[datasource a]\nForwardKeywords = SaveFile", "'SaveFile'"},
+        {"[datasource a]\nForwardKeywords = Trace", "'Trace'"},
+        {"[datasource a]\nForwardKeywords = LoadExt", "'LoadExt'"},
+        {"[datasource a]\nForwardKeywords = SSLRootCert", "'SSLRootCert'"},
+        {"[datasource a]\nForwardKeywords = Logdir", "'Logdir'"},
     };
     for (const Case& c : cases) {
         ServerConfig config;

@@ -12,8 +12,12 @@ int32_t fixedLength(int16_t cType) {
       return 4;
     case SQL_C_SHORT: case SQL_C_SSHORT: case SQL_C_USHORT:
       return 2;
-    case SQL_C_DOUBLE:
+    case SQL_C_DOUBLE: case SQL_C_SBIGINT: case SQL_C_UBIGINT:
       return 8;
+    case SQL_C_NUMERIC:
+      return int32_t(sizeof(SQL_NUMERIC_STRUCT));
+    case SQL_C_GUID:
+      return int32_t(sizeof(SQLGUID));
     case SQL_C_DATE: case SQL_C_TIME: case SQL_C_TYPE_DATE: case SQL_C_TYPE_TIME:
       return 6;
     case SQL_C_TIMESTAMP: case SQL_C_TYPE_TIMESTAMP:
@@ -28,9 +32,6 @@ int32_t fixedLength(int16_t cType) {
 size_t storageSize(int16_t cType) {
   if (int32_t n = fixedLength(cType)) return size_t(n);
   switch (cType) {
-    case SQL_C_SBIGINT: case SQL_C_UBIGINT: return 8;
-    case SQL_C_NUMERIC: return sizeof(SQL_NUMERIC_STRUCT);
-    case SQL_C_GUID: return sizeof(SQLGUID);
     default: return 0;
   }
 }
@@ -115,6 +116,38 @@ void writeBindingItems(uint16_t number, Binding& b, size_t rows, ItemWriter& w) 
   w.putBinary(bytes.data(), bytes.size(), index);
 }
 
+namespace {
+
+// The value of a single input parameter, whatever the announced buffer length: the
+// buffer grows to hold it and its terminator.
+void readSingleInput(uint16_t number, Binding& b, ItemReader& r) {
+  if (!b.hasData || !b.usable || (b.hasIndicator && isSpecial(b.sent[0]))) return;
+  Item it = r.getBoundData(uint32_t(number) + 1, kMaxBindingBytes);
+  size_t fixed = storageSize(b.cType);
+  size_t room = fixed ? fixed : it.payloadSize + sizeof(SQLWCHAR);
+  if (!fixed && room > b.stride()) {
+    b.grownLength = room;
+    b.data.assign(room + 8, 0);
+    b.rows = 1;
+    b.grown = true;
+  }
+  std::fill(b.data.begin(), b.data.end(), 0);
+  std::memcpy(b.data.data(), it.payload, std::min(it.payloadSize, b.stride()));
+  // A text without indicator, or with SQL_NTS, is measured: the back end never
+  // looks for a terminator.
+  bool text = b.cType == SQL_C_CHAR || b.cType == SQL_C_WCHAR;
+  if (!text || (b.hasIndicator && b.sent[0] != SQL_NTS)) return;
+  size_t n = 0;
+  if (b.cType == SQL_C_CHAR) {
+    while (n < it.payloadSize && b.data[n]) ++n;
+  } else {
+    while (n + 1 < it.payloadSize && (b.data[n] || b.data[n + 1])) n += 2;
+  }
+  if (b.hasIndicator) b.indicators[0] = SQLLEN(n);
+}
+
+}  // namespace
+
 void readBindingItems(uint16_t number, Binding& b, size_t rows, ItemReader& r) {
   if (!b.takesPart()) return;
   uint32_t index = uint32_t(number) + 1;
@@ -126,6 +159,10 @@ void readBindingItems(uint16_t number, Binding& b, size_t rows, ItemReader& r) {
     Item it = r.getBoundData(index, rows * 4);
     for (size_t i = 0; i * 4 + 4 <= it.payloadSize; ++i) b.sent[i] = int32_t(readU32(it.payload + i * 4));
     for (size_t i = 0; i < rows; ++i) b.indicators[i] = b.sent[i];
+  }
+  if (b.singleInput(rows)) {
+    readSingleInput(number, b, r);
+    return;
   }
   if (!b.hasData || !b.usable || b.elementSize() == 0) return;
   if (b.hasIndicator && allSpecial(b.sent, rows)) return;

@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -35,6 +36,7 @@ struct Binding {
   int16_t cType = SQL_C_CHAR;
   int32_t bufferLength = 0;   // per row, as the client lays out its array
   // Parameters only.
+  bool parameter = false;
   int16_t paramType = SQL_PARAM_INPUT;
   int16_t sqlType = SQL_CHAR;
   uint32_t precision = 0;
@@ -51,12 +53,17 @@ struct Binding {
   // Bytes per row in our buffers (the back end's layout).
   size_t stride() const {
     size_t s = storageSize(cType);
-    return s ? s : elementSize();
+    return s ? s : std::max(elementSize(), grownLength);
   }
   uint8_t* row(size_t i) { return data.data() + i * stride(); }
   // Makes room for n rows; true when the buffers moved (a rebind is due).
   bool reserveRows(size_t n);
   SQLPOINTER dataPointer() { return data.data(); }
+  // A single input value: the client sends it whole, as long as its indicator says.
+  bool singleInput(size_t n) const { return parameter && paramType == SQL_PARAM_INPUT && n == 1; }
+  // Set when a value arrived larger than the buffer, which then grew (a rebind is due).
+  bool grown = false;
+  size_t grownLength = 0;
   SQLLEN* indicatorPointer() { return hasIndicator ? indicators.data() : nullptr; }
 };
 

@@ -67,7 +67,7 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   int16_t last = SQL_SUCCESS;
   size_t count = 0;
   for (; count < rows; ++count) {
-    last = s.record(SQLFetch(st.h()), st);
+    last = s.record(fetchScroll(st, SQL_FETCH_NEXT, 0), st);
     if (last == kNoData) break;
     if (count == 0 && !backend::succeeded(last)) return last;
     block.resize((count + 1) * st.bulkStride, 0);

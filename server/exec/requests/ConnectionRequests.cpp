@@ -7,6 +7,7 @@
 #include "ExecSession.h"
 #include "requests/ConnectionInfo.h"
 #include "requests/Options.h"
+#include "core/Forwarding.h"
 
 namespace qn::exec {
 
@@ -24,6 +25,8 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     if (std::toupper(uint8_t(text[i])) != std::toupper(uint8_t(prefix[i]))) return false;
   return true;
 }
+
+}  // namespace
 
 // The "key=value" pieces of a connection string; ';' inside braces does not split.
 std::vector<std::string> connectionStringPairs(const std::string& input) {
@@ -43,27 +46,37 @@ std::vector<std::string> connectionStringPairs(const std::string& input) {
   return pairs;
 }
 
-}  // namespace
-
 // Keeps the pairs of a forwarded connection string that the server applies: the data
-// source and the credentials. Anything else could point a data source's driver at
-// files or libraries of the server's choosing, so only the server's own configuration
-// decides those.
-std::string filterConnectionString(const std::string& input) {
-  std::string out;
+// source, the credentials and the keywords the server's configuration lets clients
+// forward to that data source. Anything else could point a data source's driver at files
+// or libraries of the client's choosing, so it is refused by name. The driver's own
+// keywords (QNET...) are dropped: older drivers forward some of them.
+FilteredString filterConnectionString(const std::string& input, const std::vector<std::string>& forwardable) {
+  FilteredString result;
   bool dataSource = false;
+  auto named = [](const std::string& key, const std::string& name) {
+    return key.size() == name.size() && startsWithNoCase(key, name.c_str());
+  };
   for (const std::string& pair : connectionStringPairs(input)) {
     size_t eq = pair.find('=');
     if (eq == std::string::npos) continue;
     std::string key = pair.substr(0, eq);
-    for (const char* allowed : {"DSN", "UID", "PWD"}) {
-      if (key.size() != std::strlen(allowed) || !startsWithNoCase(key, allowed)) continue;
-      out += pair + ";";
-      dataSource = dataSource || allowed[0] == 'D';
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.erase(0, 1);
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
+    if (key.empty() || startsWithNoCase(key, "QNET")) continue;
+    bool kept = named(key, "DSN") || named(key, "UID") || named(key, "PWD");
+    dataSource = dataSource || named(key, "DSN");
+    if (!kept && !server::neverForwarded(key))
+      kept = std::any_of(forwardable.begin(), forwardable.end(), [&](const std::string& k) { return named(key, k); });
+    if (!kept) {
+      if (result.refused.empty()) result.refused = key;
+      continue;
     }
+    result.text += pair + ";";
   }
   // Without a data source there is nothing the server may connect to.
-  return dataSource ? out : std::string();
+  if (!dataSource || !result.refused.empty()) result.text.clear();
+  return result;
 }
 
 // The data source names of a filtered connection string, braces removed.
@@ -128,14 +141,34 @@ std::string forwardedString(ItemReader& in) {
   in.getOut(tag::OutString);
   in.getShort();
   in.getOut(tag::OutShort);
-  return filterConnectionString(input);
+  return input;
 }
+
+}  // namespace
+
+// The forwarded string as the back end gets it, with the keywords the named data
+// source accepts; empty with an error queued when a keyword is refused.
+std::string filterForwarded(ExecSession& s, const std::string& input, ErrorQueue& errors) {
+  std::vector<std::string> names = dataSourceNames(input);
+  std::string dsn = names.empty() ? std::string() : names.front();
+  FilteredString f = filterConnectionString(input, s.forwardableKeywords(dsn));
+  if (!f.refused.empty())
+    ExecSession::fail(errors, "08004",
+                      "The connection-string keyword '" + f.refused +
+                          "' is not forwarded to the data source '" + dsn +
+                          "'; the server's configuration names the keywords it forwards (ForwardKeywords).");
+  return f.text;
+}
+
+namespace {
 
 int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
-  std::string filtered = forwardedString(in);
+  std::string input = forwardedString(in);
   const char* state;
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
+  std::string filtered = filterForwarded(s, input, errors);
+  if (!errors.empty()) return SQL_ERROR;
   if (filtered.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
   if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
@@ -206,7 +239,13 @@ int16_t setConnectOption(ExecSession& s, ItemReader& in, ItemWriter&) {
     return ExecSession::fail(errors, "S1009", "Invalid rowset size.");
   SQLULEN param = value.isString ? SQLULEN(reinterpret_cast<uintptr_t>(value.text.c_str()))
                                  : SQLULEN(uint32_t(value.number));
-  int16_t code = s.recordConnection(SQLSetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), param));
+  // Statement options set on a connection stay on the 2.x call, which the driver
+  // manager spreads over the connection's statements; the rest are connection attributes.
+  SQLRETURN rc = statementOptionKind(option, true) != OptionKind::Refused
+                     ? SQLSetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), param)
+                     : SQLSetConnectAttr(s.backend().dbc(), SQLINTEGER(option), reinterpret_cast<SQLPOINTER>(param),
+                                         value.isString ? SQL_NTS : SQLINTEGER(SQL_IS_UINTEGER));
+  int16_t code = s.recordConnection(rc);
   if (backend::succeeded(code) && option == kRowsetSizeOption) s.setDefaultRowsetSize(size_t(value.number));
   return code;
 }
@@ -219,7 +258,11 @@ int16_t getConnectOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (kind == OptionKind::Refused)
     return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");
   uint8_t value[520] = {};
-  int16_t code = s.recordConnection(SQLGetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), value));
+  SQLINTEGER got = 0;
+  SQLRETURN rc = statementOptionKind(option, false) != OptionKind::Refused
+                     ? SQLGetConnectOption(s.backend().dbc(), SQLUSMALLINT(option), value)
+                     : SQLGetConnectAttr(s.backend().dbc(), SQLINTEGER(option), value, 512, &got);
+  int16_t code = s.recordConnection(rc);
   if (!backend::succeeded(code) || !area.present) return code;
   size_t n = kind == OptionKind::Number ? 4 : strnlen(reinterpret_cast<char*>(value), 512) + 1;
   out.putBinary(value, std::min<size_t>(n, area.capacity));

@@ -16,21 +16,17 @@ std::string upper(std::string s) {
   return s;
 }
 
+std::string keyOf(const std::string& pair) {
+  std::string k = pair.substr(0, pair.find('='));
+  k.erase(0, k.find_first_not_of(' '));
+  k.erase(k.find_last_not_of(' ') + 1);
+  return upper(k);
+}
+
 // The value of `key` in a "KEY=value;..." string (keys without regard to case).
 std::string pairValue(const std::string& text, const char* key) {
-  const std::string wanted = upper(key);
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find(';', i);
-    if (end == std::string::npos) end = text.size();
-    const std::string pair = text.substr(i, end - i);
-    i = end + 1;
-    const size_t eq = pair.find('=');
-    if (eq == std::string::npos) continue;
-    std::string k = pair.substr(0, eq);
-    k.erase(0, k.find_first_not_of(' '));
-    if (upper(k) == wanted) return pair.substr(eq + 1);
-  }
+  for (const std::string& pair : connectionStringPairs(text))
+    if (pair.find('=') != std::string::npos && keyOf(pair) == key) return pair.substr(pair.find('=') + 1);
   return {};
 }
 
@@ -79,21 +75,17 @@ int16_t dataSources(ExecSession& s, ItemReader& in, ItemWriter& out) {
   return SQL_SUCCESS;
 }
 
-// The pairs a browse has gathered, later values replacing earlier ones.
-void gather(std::string& state, const std::string& pairs) {
-  for (const char* key : {"DSN", "UID", "PWD"}) {
-    const std::string v = pairValue(pairs, key);
-    if (v.empty()) continue;
+// The pairs a browse has gathered, later values replacing earlier ones. The driver and
+// the driver's own keywords choose what the browse offers; they never reach a back end.
+void gather(std::string& state, const std::string& input) {
+  for (const std::string& pair : connectionStringPairs(input)) {
+    if (pair.find('=') == std::string::npos) continue;
+    const std::string key = keyOf(pair);
+    if (key.empty() || key == "DRIVER" || key.rfind("QNET", 0) == 0) continue;
     std::string kept;
-    size_t i = 0;
-    while (i < state.size()) {
-      size_t end = state.find(';', i);
-      if (end == std::string::npos) end = state.size();
-      const std::string pair = state.substr(i, end - i);
-      i = end + 1;
-      if (upper(pair.substr(0, pair.find('='))) != key && !pair.empty()) kept += pair + ";";
-    }
-    state = kept + key + "=" + v + ";";
+    for (const std::string& old : connectionStringPairs(state))
+      if (!old.empty() && keyOf(old) != key) kept += old + ";";
+    state = kept + pair + ";";
   }
 }
 
@@ -120,10 +112,9 @@ int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (!s.backend().ready()) return ExecSession::fail(errors, "S1001", "Unable to allocate a connection.");
   if (s.backend().connected()) return ExecSession::fail(errors, "08002", "Connection in use.");
   std::string& state = s.browseState();
-  // Only the data source and the credentials are taken from a client.
   gather(state, raw);
   const std::string driver = pairValue(raw, "DRIVER");
-  const std::string dsn = pairValue(state, "DSN");
+  const std::string dsn = unbraced(pairValue(state, "DSN"));
   if (dsn.empty()) {
     std::string list;
     for (const std::string& n : reachableDataSources(s, driver)) list += (list.empty() ? "" : ",") + n;
@@ -135,7 +126,13 @@ int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
     state.clear();
     return refuse(errors);
   }
-  const int16_t code = s.recordConnection(s.backend().driverConnect(state));
+  // What reaches the back end follows the server's forwarding rules for that data source.
+  const std::string filtered = filterForwarded(s, state, errors);
+  if (!errors.empty()) {
+    state.clear();
+    return SQL_ERROR;
+  }
+  const int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
   if (!backend::succeeded(code)) {
     const bool refused = !errors.empty() && errors.front().state == "28000";
     if (refused && pairValue(state, "UID").empty()) {

@@ -27,6 +27,7 @@ int16_t bindParameter(ExecSession& s, ItemReader& in, ItemWriter&) {
   if (paramType != SQL_PARAM_INPUT && paramType != SQL_PARAM_INPUT_OUTPUT && paramType != SQL_PARAM_OUTPUT)
     return ExecSession::fail(st.errors, "S1105", "Invalid parameter type.");
   Binding b;
+  b.parameter = true;
   b.hasData = buffer.present;
   b.hasIndicator = indicator.present;
   b.usable = usable != 0;

@@ -133,7 +133,7 @@ int16_t fetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   Statement& st = s.statement(in);
   SQLRETURN rc = prepareColumns(s, st, st.rowsetSize);
   if (!backend::succeeded(rc)) return s.record(rc, st);
-  int16_t code = s.record(SQLFetch(st.h()), st);
+  int16_t code = s.record(fetchScroll(st, SQL_FETCH_NEXT, 0), st);
   if (backend::succeeded(code)) {
     writeBoundItems(st.columns, st.rowsetSize, out);
     cacheStep(s, st, out);
@@ -152,13 +152,11 @@ int16_t extendedFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   OutArea status = in.getOut(tag::OutBinary);
   SQLRETURN rc = prepareColumns(s, st, st.rowsetSize);
   if (!backend::succeeded(rc)) return s.record(rc, st);
-  std::vector<SQLUSMALLINT> statuses(st.rowsetSize, 0);
-  SQLULEN fetched = 0;
-  int16_t code = s.record(SQLExtendedFetch(st.h(), SQLUSMALLINT(type), SQLLEN(row), &fetched,
-                                           statuses.data()), st);
+  int16_t code = s.record(fetchScroll(st, type, SQLLEN(row)), st);
   if (!backend::succeeded(code) && code != kNoData) return code;
-  if (rowCount.present && code != kNoData) out.putLong(int32_t(fetched));
+  if (rowCount.present && code != kNoData) out.putLong(int32_t(st.rowsFetched));
   if (status.present) {
+    const auto& statuses = st.rowStatus;
     std::vector<uint8_t> bytes(statuses.size() * 2);
     for (size_t i = 0; i < statuses.size(); ++i) writeU16(&bytes[i * 2], statuses[i]);
     out.putBinary(bytes.data(), std::min<size_t>(bytes.size(), status.capacity));

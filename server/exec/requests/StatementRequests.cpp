@@ -30,8 +30,7 @@ int16_t allocStmt(ExecSession& s, ItemReader& in, ItemWriter& out) {
     s.dropStatement(st.id);
     return SQL_ERROR;
   }
-  if (st.rowsetSize > 1)
-    SQLSetStmtOption(st.h(), kRowsetSizeOption, SQLULEN(st.rowsetSize));
+  if (st.rowsetSize > 1) setRowArraySize(st, st.rowsetSize);
   out.putHandle(tag::Hstmt, st.id);
   return int16_t(rc);
 }
@@ -96,6 +95,8 @@ int16_t execute(ExecSession& s, ItemReader& in, ItemWriter& out, bool direct) {
   SQLRETURN rc = prepareParameters(s, st);
   if (!backend::succeeded(rc)) return s.record(rc, st);
   readBoundItems(st.params, st.paramsetSize, in);
+  rc = rebindGrownParameters(st);
+  if (!backend::succeeded(rc)) return s.record(rc, st);
   st.processed = 0;
   st.pending = {};
   rc = direct ? SQLExecDirect(st.h(), sqlText(sql), SQLINTEGER(sql.size())) : SQLExecute(st.h());
@@ -123,7 +124,12 @@ int16_t setStmtOption(ExecSession& s, ItemReader& in, ItemWriter&) {
     return ExecSession::fail(st.errors, "S1C00", "Option not supported by the server.");
   if (option == kRowsetSizeOption && (value.number < 1 || size_t(value.number) > kMaxRowsetSize))
     return ExecSession::fail(st.errors, "S1009", "Invalid rowset size.");
-  int16_t code = s.record(SQLSetStmtOption(st.h(), SQLUSMALLINT(option), SQLULEN(uint32_t(value.number))), st);
+  SQLRETURN rc;
+  if (option == kRowsetSizeOption)
+    rc = setRowArraySize(st, size_t(value.number));  // the rowset of every fetch form
+  else
+    rc = SQLSetStmtAttr(st.h(), SQLINTEGER(option), reinterpret_cast<SQLPOINTER>(SQLULEN(uint32_t(value.number))), 0);
+  int16_t code = s.record(rc, st);
   if (backend::succeeded(code) && option == kRowsetSizeOption) {
     st.rowsetSize = size_t(value.number);
     if (st.rowsetSize > 1) st.cacheState = kCacheOff;
@@ -142,7 +148,8 @@ int16_t getStmtOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   } else if (statementOptionKind(option, false) != OptionKind::Number) {
     return ExecSession::fail(st.errors, "S1C00", "Option not supported by the server.");
   } else {
-    code = s.record(SQLGetStmtOption(st.h(), SQLUSMALLINT(option), &value), st);
+    SQLINTEGER attribute = option == kRowsetSizeOption ? SQL_ATTR_ROW_ARRAY_SIZE : SQLINTEGER(option);
+    code = s.record(SQLGetStmtAttr(st.h(), attribute, &value, sizeof value, nullptr), st);
   }
   if (backend::succeeded(code) && area.present) {
     uint8_t bytes[4];
@@ -175,8 +182,20 @@ int16_t setScrollOptions(ExecSession& s, ItemReader& in, ItemWriter&) {
   int32_t keyset = in.getLong();
   int16_t rowset = in.getShort();
   if (rowset < 1) return ExecSession::fail(st.errors, "S1107", "Row value out of range.");
-  int16_t code = s.record(SQLSetScrollOptions(st.h(), SQLUSMALLINT(concurrency), SQLLEN(keyset),
-                                              SQLUSMALLINT(rowset)), st);
+  // The attributes SQLSetScrollOptions stands for in ODBC 3.
+  SQLULEN cursor = SQL_CURSOR_KEYSET_DRIVEN;
+  if (keyset == SQL_SCROLL_FORWARD_ONLY) cursor = SQL_CURSOR_FORWARD_ONLY;
+  else if (keyset == SQL_SCROLL_STATIC) cursor = SQL_CURSOR_STATIC;
+  else if (keyset == SQL_SCROLL_DYNAMIC) cursor = SQL_CURSOR_DYNAMIC;
+  else if (keyset < SQL_SCROLL_STATIC) return ExecSession::fail(st.errors, "S1107", "Row value out of range.");
+  auto set = [&](SQLINTEGER attribute, SQLULEN value) {
+    return SQLSetStmtAttr(st.h(), attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+  };
+  SQLRETURN rc = set(SQL_ATTR_CONCURRENCY, SQLULEN(concurrency));
+  if (backend::succeeded(rc)) rc = set(SQL_ATTR_CURSOR_TYPE, cursor);
+  if (backend::succeeded(rc) && keyset > 0) rc = set(SQL_ATTR_KEYSET_SIZE, SQLULEN(keyset));
+  if (backend::succeeded(rc)) rc = setRowArraySize(st, size_t(rowset));
+  int16_t code = s.record(rc, st);
   if (backend::succeeded(code)) st.rowsetSize = size_t(rowset);
   return code;
 }

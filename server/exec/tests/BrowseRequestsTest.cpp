@@ -51,6 +51,36 @@ TEST_F(BrowseTest, RefusesDataSourcesItDoesNotOfferAndCutsItsOutput) {
   EXPECT_EQ(out, "QNETDSN:S");  // the client's area holds nine characters and the terminator
 }
 
+TEST_F(BrowseTest, GatheredKeywordsFollowTheForwardingRulesOfTheDataSource) {
+  server::ServerConfig config;
+  std::string error;
+  ASSERT_TRUE(server::loadConfigText("Expose = qntest\n[datasource qntest]\nForwardKeywords = NoWCHAR\n", config,
+                                     error))
+      << error;
+  struct Case {
+    std::vector<std::string> steps;
+    int16_t last;
+    const char* state;
+  } cases[] = {
+      {{"NoWCHAR=1", "DSN={qntest}"}, SQL_SUCCESS, ""},
+      {{"Database=/tmp/elsewhere.db", "DSN=qntest"}, SQL_ERROR, "08004"},
+      {{"DSN=qntest;StepAPI=1"}, SQL_ERROR, "08004"},
+  };
+  for (const Case& c : cases) {
+    ExecSession guarded;
+    guarded.setAccess(&config, "127.0.0.1");
+    active = &guarded;
+    std::string out;
+    int16_t code = 0;
+    for (const std::string& step : c.steps) code = browse(step, out);
+    EXPECT_EQ(code, c.last) << c.steps.back();
+    std::string state;
+    firstError(0, &state);
+    EXPECT_EQ(state, c.state) << c.steps.back();
+  }
+  active = &session;
+}
+
 // Names of a request 57 reply: blocks of ten 36-byte names, ended by an empty one.
 std::vector<std::string> listed(Reply r) {
   std::vector<std::string> names;

@@ -182,28 +182,49 @@ TEST_F(ConnectionTest, DataSourcesComeInBlocksOfTenNames) {
   EXPECT_EQ(names, expected);
 }
 
-TEST(ConnectionStringFilter, KeepsOnlyTheDataSourceAndCredentials) {
+TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords) {
+  const std::vector<std::string> none;
+  const std::vector<std::string> maxVarchar = {"MaxVarcharSize", "ReadOnly"};
   struct Case {
     const char* in;
+    const std::vector<std::string>& forwardable;
     const char* out;
+    const char* refused;
   } cases[] = {
-      {"DSN=qntest;UID=a;PWD=b;", "DSN=qntest;UID=a;PWD=b;"},
-      {"dsn=qntest;uid=a", "dsn=qntest;uid=a;"},
-      {"Dsn=qntest", "Dsn=qntest;"},
-      {"UID=a;PWD=b", ""},
-      {"DSN=qntest;QNETGETD=0;QNETDD=1", "DSN=qntest;"},
-      {"DRIVER=SQLite3;Database=/tmp/x.db", ""},           // no data source of the server's
-      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", "DSN=a;"},
-      {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", "DSN=a;"},
-      {"DSN=a;PWD={x;y};", "DSN=a;PWD={x;y};"},
-      {"DSNX=a;XDSN=b", ""},
-      {";;=x;novalue;", ""},
+      {"DSN=qntest;UID=a;PWD=b;", none, "DSN=qntest;UID=a;PWD=b;", ""},
+      {"dsn=qntest;uid=a", none, "dsn=qntest;uid=a;", ""},
+      {"Dsn=qntest", none, "Dsn=qntest;", ""},
+      {"UID=a;PWD=b", none, "", ""},
+      {"DSN=qntest;QNETGETD=0;QNETDD=1", none, "DSN=qntest;", ""},  // the driver's own keywords
+      {"DSN=a;PWD={x;y};", none, "DSN=a;PWD={x;y};", ""},
+      {";;=x;novalue;", none, "", ""},
+      {"DSN=a;MaxVarcharSize=100", none, "", "MaxVarcharSize"},
+      {"DSN=a;maxvarcharsize=100; ReadOnly =1", maxVarchar, "DSN=a;maxvarcharsize=100; ReadOnly =1;", ""},
+      {"DSN=a;MaxLongVarcharSize=100", maxVarchar, "", "MaxLongVarcharSize"},
+      {"DRIVER=SQLite3;Database=/tmp/x.db", none, "", "DRIVER"},
+      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "DRIVER"},
+      {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", none, "", "FILEDSN"},
+      {"DSNX=a;XDSN=b", none, "", "DSNX"},
   };
-  for (const auto& c : cases) EXPECT_EQ(filterConnectionString(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    FilteredString f = filterConnectionString(c.in, c.forwardable);
+    EXPECT_EQ(f.text, c.out) << c.in;
+    EXPECT_EQ(f.refused, c.refused) << c.in;
+  }
+  // Even a configuration that names them cannot forward files, libraries or traces.
+  const std::vector<std::string> unsafe = {"Driver", "Database", "TraceFile", "SaveFile", "LoadExt"};
+  for (const char* in : {"DSN=a;Driver=x", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
+                         "DSN=a;SaveFile=/tmp/s", "DSN=a;LoadExt=/tmp/e.so"})
+    EXPECT_NE(filterConnectionString(in, unsafe).refused, "") << in;
 }
 
 TEST_F(ConnectionTest, DriverConnectUsesTheServersDataSource) {
-  Req r = Req().x("DSN=qntest;Database=/nonexistent/dir/x.db;QNETGETD=0").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
+  Req refused = Req().x("DSN=qntest;Database=/nonexistent/dir/x.db").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
+  EXPECT_EQ(call(req(41), refused), SQL_ERROR);
+  std::string refusal;
+  EXPECT_NE(firstError(0, &refusal).find("'Database'"), std::string::npos);
+  EXPECT_EQ(refusal, "08004");
+  Req r = Req().x("DSN=qntest;QNETGETD=0").s(-3).out(0x1204, 256).s(256).out(0x1205, 2);
   Reply rep = reply(req(41), r);
   EXPECT_EQ(rep.b().size(), 100u);
   EXPECT_EQ(rep.b().size(), 76u);
@@ -214,7 +235,7 @@ TEST_F(ConnectionTest, DriverConnectUsesTheServersDataSource) {
   EXPECT_EQ(call(req(41), Req().x("DRIVER=SQLite3;Database=/tmp/qn-x.db").s(-3).null().s(0).null()), SQL_ERROR);
   std::string state;
   firstError(0, &state);
-  EXPECT_EQ(state, "IM002");
+  EXPECT_EQ(state, "08004") << "a driver is never forwarded";
 }
 
 TEST_F(ConnectionTest, MalformedRequestsGetAnErrorReply) {

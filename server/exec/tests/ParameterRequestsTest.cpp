@@ -74,9 +74,13 @@ TEST_F(ParameterTest, MissingOrMisplacedParameterItemsAreRefused) {
   ASSERT_EQ(bindParam(2, SQL_C_CHAR, SQL_VARCHAR, 4), 0);
   Req noData = Req().hstmt(stmt).b(le32({4}).data(), 4, 2);
   Req wrongIndex = Req().hstmt(stmt).b(le32({4}).data(), 4, 3);
-  Req tooLong = Req().hstmt(stmt).b(le32({4}).data(), 4, 2).b(le32({1}).data(), 4, 2).b(le32({3}).data(), 4, 3).b("abcdef", 6, 3);
-  for (const Req* r : {&noData, &wrongIndex, &tooLong}) EXPECT_EQ(call(req(12), *r), SQL_ERROR);
+  for (const Req* r : {&noData, &wrongIndex}) EXPECT_EQ(call(req(12), *r), SQL_ERROR);
   EXPECT_EQ(rows(), "");
+  // An input value longer than the announced buffer is taken whole, its indicator
+  // giving its length.
+  Req longer = Req().hstmt(stmt).b(le32({4}).data(), 4, 2).b(le32({1}).data(), 4, 2).b(le32({6}).data(), 4, 3).b("abcdef", 6, 3);
+  EXPECT_EQ(call(req(12), longer), SQL_SUCCESS) << firstError(stmt);
+  EXPECT_EQ(rows(), "1:abcdef;");
 }
 
 TEST_F(ParameterTest, DataAtExecutionNamesTheParameterByToken) {
@@ -205,7 +209,7 @@ TEST_F(ParameterTest, BindingBuffersOfOneClientHaveABudget) {
   EXPECT_EQ(bindParam(int16_t(allowed + 1), SQL_C_BINARY, SQL_BINARY, 16), 0);
 }
 
-TEST(OutputParameters, EverythingUpToTheLastOutputGoesBack) {
+TEST(OutputParameters, OnlyOutputValuesGoBack) {
   Statement st;
   auto add = [&](uint16_t n, int16_t type, int32_t sent, SQLLEN now, const char* data) {
     Binding b;
@@ -225,11 +229,9 @@ TEST(OutputParameters, EverythingUpToTheLastOutputGoesBack) {
   ItemWriter w(bytes);
   writeOutputParameters(st, w);
   Reply r(bytes);
-  EXPECT_EQ(r.b(2), le32({SQL_NTS})) << "input values return as they came";
-  EXPECT_EQ(r.b(2), (std::vector<uint8_t>{'a', 'b', 0}));
-  EXPECT_EQ(r.b(3), le32({3}));
+  EXPECT_EQ(r.b(3), le32({3})) << "input values never go back";
   EXPECT_EQ(r.b(3), (std::vector<uint8_t>{'x', 'y', 'z', 0}));
-  EXPECT_TRUE(r.atEnd()) << "nothing after the last output parameter";
+  EXPECT_TRUE(r.atEnd());
 
   Statement inputsOnly;
   inputsOnly.params[1] = st.params[1];

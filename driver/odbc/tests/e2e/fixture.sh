@@ -55,6 +55,9 @@ INI
 cat > "$dir/server.conf" <<CONF
 maxstatements = 6
 Expose = srvdb
+
+[datasource srvdb]
+ForwardKeywords = JournalMode
 CONF
 
 "$server" --config "$dir/server.conf" --listen 127.0.0.1 --port 0 --port-file "$dir/port" > "$dir/server.log" 2>&1 < /dev/null &

@@ -1,0 +1,95 @@
+// Connections through unixODBC: forwarded keywords and the server's errors.
+#include "ClientFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A connect that is expected to fail, with its diagnostics.
+std::string failedConnect(const std::string &in) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    std::string out = SQL_SUCCEEDED(rc) ? "connected" : diagnostics(SQL_HANDLE_DBC, dbc);
+    if (SQL_SUCCEEDED(rc))
+        SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return out;
+}
+
+// The fixture's server forwards JournalMode to its SQLite data source, nothing else.
+class Forwarded : public Client {
+protected:
+    std::string connectionString() const override { return "DSN=quill;JournalMode=MEMORY"; }
+};
+
+} // namespace
+
+TEST_F(Forwarded, KeywordNamedByTheServerReachesTheDataSource) {
+    EXPECT_EQ(scalar("PRAGMA journal_mode"), "memory");
+}
+
+TEST(ForwardedKeywords, OthersAreRefusedByName) {
+    for (const char *keyword : {"NoCreat=1", "Database=/tmp/elsewhere.db", "TraceFile=/tmp/t.log"}) {
+        const std::string name = std::string(keyword).substr(0, std::string(keyword).find('='));
+        const std::string got = failedConnect(std::string("DSN=quill;") + keyword);
+        EXPECT_NE(got.find("08004"), std::string::npos) << got;
+        EXPECT_NE(got.find("'" + name + "'"), std::string::npos) << got;
+    }
+    EXPECT_EQ(failedConnect("DSN=quill;QNETGETD=1"), "connected") << "the driver's own keywords stay home";
+}
+
+namespace {
+
+std::string readAll(const std::filesystem::path &p) {
+    std::ifstream in(p);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// With a relative ODBCSYSINI the driver resolves the folder as unixODBC does: its server
+// list goes to QUILLNET.INI there, and odbc.ini is left exactly as it was.
+TEST(RelativeConfigurationFolder, ServerListGoesToItsOwnFile) {
+    const std::filesystem::path fixture = std::getenv("ODBCSYSINI");
+    const std::filesystem::path dir = fixture / "relative";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(fixture / "odbcinst.ini", dir / "odbcinst.ini");
+    const std::string port = readAll(fixture / "port");
+    {
+        std::ofstream ini(dir / "odbc.ini");
+        ini << "; data sources of this folder\n[relq]\nDriver   = QuillNet\nServerDSN = srvdb\n"
+               "NetworkAddr = 127.0.0.1\nServerPort = " << std::stoi(port) << "\n";
+    }
+    const std::string before = readAll(dir / "odbc.ini");
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child alone sees the relative folder.
+        if (chdir(dir.c_str()) != 0)
+            _exit(3);
+        setenv("ODBCSYSINI", ".", 1);
+        setenv("ODBCINI", "./odbc.ini", 1);
+        _exit(failedConnect("DSN=relq") == "connected" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child could not connect";
+    EXPECT_EQ(readAll(dir / "odbc.ini"), before);
+    EXPECT_NE(readAll(dir / "QUILLNET.INI").find("[QNET Servers]"), std::string::npos);
+}
