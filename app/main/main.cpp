@@ -1,5 +1,6 @@
 // Gavelwise: start-up, then the main window until it closes.
 
+#include "CommandLine.h"
 #include "ProgramHost.h"
 #include "core/ProgramDir.h"
 #include "core/Prompt.h"
@@ -8,11 +9,49 @@
 #include "ui/QtPrompt.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QTextStream>
 
 #include <memory>
 
+namespace {
+
+// `gavwis2 COMMAND ...`: no window, no display; prompts become lines on stderr.
+int runCommandLine(int argc, char** argv, const QStringList& args)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Gavelwise"));
+    gw::StderrPrompt prompt;
+    gw::setPrompt(&prompt);
+    gw::SettingsStore store(gw::SettingsStore::defaultPath());
+    gw::setSettings(&store);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    gw::cli::Output io{out, err};
+    const int rc = gw::cli::programCommands().run(args, io);
+    out.flush();
+    err.flush();
+    gw::setSettings(nullptr);
+    gw::setPrompt(nullptr);
+    return rc;
+}
+
+QStringList rawArguments(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const QStringList args = rawArguments(argc, argv);
+    if (gw::cli::programCommands().wantsCommandLine(args))
+        return runCommandLine(argc, argv, args);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gavelwise"));
 

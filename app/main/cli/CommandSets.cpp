@@ -1,0 +1,10 @@
+#include "CommandSets.h"
+
+namespace gw::cli {
+
+void addProgramCommands(Dispatcher& d)
+{
+    addInfoCommands(d);
+}
+
+}  // namespace gw::cli

@@ -1,0 +1,11 @@
+#pragma once
+// One add function per area; each lives beside the commands it adds.
+
+namespace gw::cli {
+
+class Dispatcher;
+
+void addProgramCommands(Dispatcher& d);  // calls every add function below
+void addInfoCommands(Dispatcher& d);
+
+}  // namespace gw::cli
