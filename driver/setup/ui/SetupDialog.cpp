@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,6 +46,13 @@ QHBoxLayout *withButton(QWidget *w, QPushButton *b) {
     return row;
 }
 
+// A label whose mnemonic moves the focus to `buddy`.
+QLabel *label(const QString &text, QWidget *buddy) {
+    auto *l = new QLabel(text, buddy->parentWidget());
+    l->setBuddy(buddy);
+    return l;
+}
+
 QString q(const std::string &s) { return QString::fromStdString(s); }
 std::string s(const QString &q) { return q.toStdString(); }
 
@@ -71,11 +79,12 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     if (setupMode()) {
         name_ = field(this, "txtDataSourceName", 10001, 32);
         description_ = field(this, "txtDescription", 10002, 255);
-        top->addRow(QStringLiteral("Data Source &Name:"), name_);
-        top->addRow(QStringLiteral("&Description:"), description_);
+        top->addRow(label(QStringLiteral("Data Source &Name:"), name_), name_);
+        top->addRow(label(QStringLiteral("&Description:"), description_), description_);
         layout->addLayout(top);
     }
     auto *group = new QGroupBox(QStringLiteral("Quill Net Server"), this);
+    group_ = group;
     group->setObjectName("grpServer");
     server_ = new QComboBox(group);
     server_->setObjectName("cmbServer");
@@ -84,8 +93,8 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     serverDsn_ = field(group, "txtServerDsn", 10004, 32);
     serverDsns_ = dots(group, "cmdServerDsns", 1006);
     auto *groupForm = new QFormLayout(group);
-    groupForm->addRow(QStringLiteral("&Server:"), withButton(server_, servers_));
-    groupForm->addRow(QStringLiteral("Server D&ata Source:"), withButton(serverDsn_, serverDsns_));
+    groupForm->addRow(label(QStringLiteral("&Server:"), server_), withButton(server_, servers_));
+    groupForm->addRow(label(QStringLiteral("Server D&ata Source:"), serverDsn_), withButton(serverDsn_, serverDsns_));
     layout->addWidget(group);
 
     user_ = field(this, "txtUser", 1007, 255);
@@ -95,10 +104,10 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     browse_ = dots(this, "cmdBrowseEncryption", 1011);
     timeout_ = field(this, "txtTimeout", 1009, 10);
     auto *rest = new QFormLayout;
-    rest->addRow(QStringLiteral("&User Name:"), user_);
-    rest->addRow(QStringLiteral("&Password:"), password_);
-    rest->addRow(QStringLiteral("&Encryption DLL:"), withButton(encryption_, browse_));
-    rest->addRow(QStringLiteral("&Timeout (seconds):"), timeout_);
+    rest->addRow(label(QStringLiteral("&User Name:"), user_), user_);
+    rest->addRow(label(QStringLiteral("&Password:"), password_), password_);
+    rest->addRow(label(QStringLiteral("&Encryption DLL:"), encryption_), withButton(encryption_, browse_));
+    rest->addRow(label(QStringLiteral("&Timeout (seconds):"), timeout_), timeout_);
     layout->addLayout(rest);
     if (setupMode()) {
         getData_ = new QCheckBox(QStringLiteral("Allow &GetData Caching"), this);
@@ -127,6 +136,28 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
         connect(name_, &QLineEdit::textChanged, this, [this] { updateButtons(); });
     connect(serverDsn_, &QLineEdit::textChanged, this, [this] { updateButtons(); });
     connect(server_, &QComboBox::currentTextChanged, this, [this] { updateButtons(); });
+}
+
+void SetupDialog::showEvent(QShowEvent *event) {
+    DialogBase::showEvent(event);
+    if (aligned_)
+        return;
+    aligned_ = true;
+    // The three forms share one label column, so their fields line up; the group box's
+    // inset is known once the dialog has its geometry.
+    QList<QLabel *> outer, inner;
+    for (QLabel *l : findChildren<QLabel *>())
+        (l->parentWidget() == group_ ? inner : outer).append(l);
+    const int inset = inner.first()->mapTo(this, QPoint()).x() - outer.first()->mapTo(this, QPoint()).x();
+    int labelWidth = 0;
+    for (QLabel *l : outer)
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    for (QLabel *l : inner)
+        labelWidth = std::max(labelWidth, l->sizeHint().width() + inset);
+    for (QLabel *l : outer)
+        l->setMinimumWidth(labelWidth);
+    for (QLabel *l : inner)
+        l->setMinimumWidth(labelWidth - inset);
 }
 
 bool SetupDialog::prepare() {

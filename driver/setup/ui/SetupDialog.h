@@ -25,6 +25,9 @@ public:
     void chooseServerDataSource();
     void confirm();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool setupMode() const { return record_.setupMode != 0; }
     QString selectedServer() const;
@@ -40,6 +43,8 @@ private:
     QPushButton *servers_, *serverDsns_, *browse_, *ok_;
     QLineEdit *serverDsn_, *user_, *password_, *encryption_, *timeout_;
     QCheckBox *getData_ = nullptr, *dataDict_ = nullptr;
+    QWidget *group_ = nullptr;
+    bool aligned_ = false;
 };
 
 } // namespace qn::setup
