@@ -4,6 +4,7 @@
 #include "driver/setup/ui/SetupDialog.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QListWidget>
 
 namespace {
@@ -207,6 +208,26 @@ TEST_F(DialogTest, HelpOpensThePageAtTheDialogsContextOrIsHidden) {
     EXPECT_EQ(help->text(), "&Help");
     help->click();
     EXPECT_EQ(prompts.browserOpenings(), QStringList{"file:///opt/quillnet/quillnet-help.html#28000"});
+}
+
+TEST_F(DialogTest, F1AsksForHelpAndF11OrZHeldShowTheVersion) {
+    setHelpFile("/opt/quillnet/quillnet-help.html");
+    SetupRecord record = recordFor("DSN=sales\0");
+    SetupDialog dialog(nullptr, record);
+    auto key = [&](QEvent::Type type, int k) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &e);
+    };
+    key(QEvent::KeyPress, Qt::Key_F1);
+    for (int held : {int(Qt::Key_F11), int(Qt::Key_Z)}) {
+        key(QEvent::KeyPress, held);
+        prompts.expectMessage("Version 1.02.0001.", "ZZ", PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+        child<QPushButton>(&dialog, "cmdHelp")->click();
+        key(QEvent::KeyRelease, held);
+    }
+    child<QPushButton>(&dialog, "cmdHelp")->click();
+    EXPECT_EQ(prompts.browserOpenings(), (QStringList{"file:///opt/quillnet/quillnet-help.html#28000",
+                                                      "file:///opt/quillnet/quillnet-help.html#28000"}));
 }
 
 TEST_F(DialogTest, TheEncryptionLibraryMustPassThePluginCheck) {

@@ -33,6 +33,18 @@ int unusedPort() {
     return ntohs(a.sin_port);
 }
 
+TEST_F(DialogTest, EachServerDialogHasItsHelpContext) {
+    setHelpFile("/opt/h.html");
+    ServerPropertiesDialog properties(nullptr, QString());
+    ServerDataSourcesDialog sources(nullptr, ServerTarget{}, QString());
+    ServerManagerDialog manager(nullptr, QString());
+    for (QWidget *dialog : {static_cast<QWidget *>(&properties), static_cast<QWidget *>(&sources),
+                            static_cast<QWidget *>(&manager)})
+        child<QPushButton>(dialog, "cmdHelp")->click();
+    EXPECT_EQ(prompts.browserOpenings(),
+              (QStringList{"file:///opt/h.html#28001", "file:///opt/h.html#28002", "file:///opt/h.html#28003"}));
+}
+
 TEST_F(DialogTest, ManagerEnablesEditAndDeleteOnlyWithASelection) {
     addServer("Office", {"10.0.0.1", "4545", "Yes", ""});
     addServer("Lab", {"10.0.0.2", "4545", "No", ""});
