@@ -98,6 +98,10 @@ TEST_F(SetupCore, AddNeedsANameAndRemoveNeedsOne) {
     EXPECT_FALSE(configureWithoutWindow(record, kAddDsn));
     prepareRecord(record, nullptr, kRemoveDsn, "Quill Net Internet Driver", "Description=x\0");
     EXPECT_FALSE(configureWithoutWindow(record, kRemoveDsn));
+    // A name the installer refuses is not written.
+    prepareRecord(record, nullptr, kAddDsn, "Quill Net Internet Driver", "DSN=bad[name\0ServerDSN=s\0");
+    EXPECT_FALSE(configureWithoutWindow(record, kAddDsn));
+    EXPECT_TRUE(section(userIni(), "bad[name").empty());
 }
 
 TEST_F(SetupCore, ConfiguringKeepsWhatTheAttributesLeaveOutAndRemoveDeletes) {

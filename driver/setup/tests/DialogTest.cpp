@@ -93,6 +93,20 @@ TEST_F(DialogTest, RenamingWritesTheNewSectionAndRemovesTheOld) {
     EXPECT_EQ(dataSourceKey("sales", "ServerDSN", "(gone)"), "(gone)");
 }
 
+TEST_F(DialogTest, ANameTheInstallerRefusesEndsTheDialogWithoutSuccess) {
+    officeWithSales();
+    SetupRecord record = recordFor("DSN=sales\0");
+    SetupDialog dialog(nullptr, record);
+    ASSERT_TRUE(dialog.prepare());
+    child<QLineEdit>(&dialog, "txtDataSourceName")->setText("bad;name");
+    prompts.expectMessage("The data source could not be registered with the ODBC installer.", caption(),
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(&dialog, "cmdOk")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    // The old data source is left as it was.
+    EXPECT_EQ(dataSourceKey("sales", "ServerDSN"), "srvsales");
+}
+
 TEST_F(DialogTest, TheDefaultDataSourceCannotBeRenamed) {
     officeWithSales();
     SetupRecord record = recordFor("DSN=Default\0");

@@ -314,9 +314,13 @@ void SetupDialog::confirm() {
     record_.set(kTryIp, def.tryIP, true);
     record_.set(kPort, def.port, true);
     record_.set(kStoredIp, def.storedIP, true);
-    if (setupMode() && writeDataSource(record_) == WriteResult::RegisterFailed)
+    // A data source that could not be written ends the dialog without success.
+    if (setupMode() && writeDataSource(record_) != WriteResult::Written) {
         gw::prompt().message(QStringLiteral("The data source could not be registered with the ODBC installer."),
                              driverCaption(), gw::PromptIcon::Warning);
+        reject();
+        return;
+    }
     accept();
 }
 
