@@ -6,8 +6,6 @@
 #include "Request.h"
 #include "SessionGlue.h"
 
-#include <odbcinst.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,12 +13,6 @@
 namespace qn::odbc {
 
 namespace {
-
-std::string profile(const std::string &section, const char *key, const char *fallback = "") {
-    char value[256] = {};
-    SQLGetPrivateProfileString(section.c_str(), key, fallback, value, sizeof value, "odbc.ini");
-    return value;
-}
 
 
 // Copies `text` cut to the capacity and terminated; true when it fitted whole.

@@ -14,13 +14,13 @@
 
 namespace qn::odbc {
 
-namespace {
-
-std::string profile(const std::string &section, const char *key, const char *fallback = "") {
+std::string profile(const std::string &section, const char *key, const char *fallback) {
     char value[256] = {};
     SQLGetPrivateProfileString(section.c_str(), key, fallback, value, sizeof value, "odbc.ini");
     return value;
 }
+
+namespace {
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 

@@ -1,6 +1,7 @@
 // The server manager, the server properties and the server's data source list.
 #include "DialogFixture.h"
 
+#include "LoopbackPorts.h"
 #include "ServerProcess.h"
 
 #include "driver/setup/ui/ServerListDialogs.h"
@@ -9,8 +10,6 @@
 #include <QCheckBox>
 #include <QListWidget>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 
 namespace {
 
@@ -19,19 +18,6 @@ using namespace qn::test;
 using gw::PromptAnswer;
 using gw::PromptButtons;
 using gw::PromptIcon;
-
-// A loopback port with nothing listening.
-int unusedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 TEST_F(DialogTest, EachServerDialogHasItsHelpContext) {
     setHelpFile("/opt/h.html");
@@ -149,23 +135,8 @@ TEST_F(DialogTest, PropertiesDefaultsEnablementAndRefusals) {
     EXPECT_EQ(qn::session::ServerList().definition("Office").ip, "10.0.0.1");
 }
 
-// A free loopback port the port search can reach (it stops at 32765).
-int freeLowPort() {
-    for (int port = 20000 + int(getpid() % 9000);; port += 7) {
-        const int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(port));
-        const bool free = bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-        close(s);
-        if (free)
-            return port;
-    }
-}
-
 TEST_F(DialogTest, FindPortFindsARunningServer) {
-    ServerProcess server("", {"--port", std::to_string(freeLowPort())});
+    ServerProcess server("", {"--port", std::to_string(freePortFrom(20000 + int(getpid() % 9000)))});
     ServerPropertiesDialog properties(nullptr, QString());
     child<QLineEdit>(&properties, "txtServerName")->setText("Here");
     child<QLineEdit>(&properties, "txtNetworkAddress")->setText("127.0.0.1");

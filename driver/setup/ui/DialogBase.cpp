@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
@@ -89,6 +90,22 @@ bool DialogBase::event(QEvent *event) {
         return true;
     }
     return QDialog::event(event);
+}
+
+QLineEdit *namedField(QWidget *parent, const char *name, int id, int maxLength) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setProperty("controlId", id);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton *namedButton(QWidget *parent, const QString &label, const char *name, int id) {
+    auto *b = new QPushButton(label, parent);
+    b->setObjectName(name);
+    b->setProperty("controlId", id);
+    b->setAutoDefault(false);
+    return b;
 }
 
 Choice askYesNoCancel(const QString &message, const QString &caption) {

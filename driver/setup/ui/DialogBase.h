@@ -8,6 +8,8 @@
 #include <QStringList>
 
 class QDialogButtonBox;
+class QLineEdit;
+class QPushButton;
 
 namespace qn::setup {
 
@@ -37,6 +39,10 @@ private:
     bool f11Held_ = false;
     bool zHeld_ = false;
 };
+
+// Controls named for tests and numbered as the dialog resources number them.
+QLineEdit *namedField(QWidget *parent, const char *name, int id, int maxLength);
+QPushButton *namedButton(QWidget *parent, const QString &label, const char *name, int id);
 
 // Answers of a Yes/No/Cancel question as the dialogs use them.
 enum class Choice { Yes, No, Cancel };

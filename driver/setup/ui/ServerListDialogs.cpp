@@ -14,14 +14,6 @@
 namespace qn::setup {
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &label, const char *name, int id) {
-    auto *b = new QPushButton(label, parent);
-    b->setObjectName(name);
-    b->setProperty("controlId", id);
-    b->setAutoDefault(false);
-    return b;
-}
-
 void selectText(QListWidget *list, const QString &value) {
     const auto found = list->findItems(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!found.isEmpty())
@@ -38,9 +30,9 @@ ServerManagerDialog::ServerManagerDialog(QWidget *parent, const QString &server)
     list_->setProperty("controlId", 1012);
     auto *label = new QLabel(QStringLiteral("Server List"), this);
     label->setBuddy(list_);
-    auto *add = button(this, QStringLiteral("&Add..."), "cmdAdd", 1013);
-    edit_ = button(this, QStringLiteral("&Edit..."), "cmdEdit", 1014);
-    delete_ = button(this, QStringLiteral("&Delete"), "cmdDelete", 1015);
+    auto *add = namedButton(this, QStringLiteral("&Add..."), "cmdAdd", 1013);
+    edit_ = namedButton(this, QStringLiteral("&Edit..."), "cmdEdit", 1014);
+    delete_ = namedButton(this, QStringLiteral("&Delete"), "cmdDelete", 1015);
     auto *side = new QVBoxLayout;
     for (QPushButton *b : {add, edit_, delete_})
         side->addWidget(b);

@@ -15,14 +15,6 @@
 namespace qn::setup {
 namespace {
 
-QLineEdit *field(QWidget *parent, const char *name, int id, int maxLength) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setProperty("controlId", id);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 std::string str(const QLineEdit *e) { return e->text().toStdString(); }
 
 } // namespace
@@ -31,13 +23,10 @@ ServerPropertiesDialog::ServerPropertiesDialog(QWidget *parent, const QString &s
     : DialogBase(parent, 28001), original_(server) {
     setWindowTitle(QStringLiteral("Quill Net Server Properties"));
     setObjectName("dlgServerProperties");
-    name_ = field(this, "txtServerName", 1003, 255);
-    address_ = field(this, "txtNetworkAddress", 1001, 255);
-    port_ = field(this, "txtServerPort", 10005, 10);
-    findPort_ = new QPushButton(QStringLiteral("&Find Port"), this);
-    findPort_->setObjectName("cmdFindPort");
-    findPort_->setProperty("controlId", 1008);
-    findPort_->setAutoDefault(false);
+    name_ = namedField(this, "txtServerName", 1003, 255);
+    address_ = namedField(this, "txtNetworkAddress", 1001, 255);
+    port_ = namedField(this, "txtServerPort", 10005, 10);
+    findPort_ = namedButton(this, QStringLiteral("&Find Port"), "cmdFindPort", 1008);
     storeIp_ = new QCheckBox(QStringLiteral("Store IP Address for faster connections"), this);
     storeIp_->setObjectName("chkStoreIp");
     storeIp_->setProperty("controlId", 1010);

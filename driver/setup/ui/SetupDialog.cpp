@@ -22,19 +22,8 @@
 namespace qn::setup {
 namespace {
 
-QLineEdit *field(QWidget *parent, const char *name, int id, int maxLength) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setProperty("controlId", id);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 QPushButton *dots(QWidget *parent, const char *name, int id) {
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(name);
-    b->setProperty("controlId", id);
-    b->setAutoDefault(false);
+    QPushButton *b = namedButton(parent, QStringLiteral("..."), name, id);
     b->setFixedWidth(32);
     return b;
 }
@@ -77,8 +66,8 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     auto *layout = new QVBoxLayout(this);
     auto *top = new QFormLayout;
     if (setupMode()) {
-        name_ = field(this, "txtDataSourceName", 10001, 32);
-        description_ = field(this, "txtDescription", 10002, 255);
+        name_ = namedField(this, "txtDataSourceName", 10001, 32);
+        description_ = namedField(this, "txtDescription", 10002, 255);
         top->addRow(label(QStringLiteral("Data Source &Name:"), name_), name_);
         top->addRow(label(QStringLiteral("&Description:"), description_), description_);
         layout->addLayout(top);
@@ -90,19 +79,19 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     server_->setObjectName("cmbServer");
     server_->setProperty("controlId", 1004);
     servers_ = dots(group, "cmdServers", 1005);
-    serverDsn_ = field(group, "txtServerDsn", 10004, 32);
+    serverDsn_ = namedField(group, "txtServerDsn", 10004, 32);
     serverDsns_ = dots(group, "cmdServerDsns", 1006);
     auto *groupForm = new QFormLayout(group);
     groupForm->addRow(label(QStringLiteral("&Server:"), server_), withButton(server_, servers_));
     groupForm->addRow(label(QStringLiteral("Server D&ata Source:"), serverDsn_), withButton(serverDsn_, serverDsns_));
     layout->addWidget(group);
 
-    user_ = field(this, "txtUser", 1007, 255);
-    password_ = field(this, "txtPassword", 1008, 255);
+    user_ = namedField(this, "txtUser", 1007, 255);
+    password_ = namedField(this, "txtPassword", 1008, 255);
     password_->setEchoMode(QLineEdit::Password);
-    encryption_ = field(this, "txtEncryption", 1010, 255);
+    encryption_ = namedField(this, "txtEncryption", 1010, 255);
     browse_ = dots(this, "cmdBrowseEncryption", 1011);
-    timeout_ = field(this, "txtTimeout", 1009, 10);
+    timeout_ = namedField(this, "txtTimeout", 1009, 10);
     auto *rest = new QFormLayout;
     rest->addRow(label(QStringLiteral("&User Name:"), user_), user_);
     rest->addRow(label(QStringLiteral("&Password:"), password_), password_);
