@@ -1,8 +1,10 @@
-// Saves a picture of the setup dialog for the documentation:
-//   quillnet-setup-shot OUT.png   (under a display, e.g. xvfb-run)
+// Saves a picture of a setup dialog for the documentation:
+//   quillnet-setup-shot OUT.png [setup|prompt|server|manager]   (under a display, e.g. xvfb-run)
 // It works in a throw-away unixODBC folder with one server and one data source.
 #include "driver/session/ServerList.h"
 #include "driver/setup/core/DataSource.h"
+#include "driver/setup/ui/ServerListDialogs.h"
+#include "driver/setup/ui/ServerPropertiesDialog.h"
 #include "driver/setup/ui/SetupDialog.h"
 
 #include <QApplication>
@@ -13,10 +15,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s OUT.png [setup|prompt|server|manager]\n", argv[0]);
         return 2;
     }
     QTemporaryDir folder;
@@ -43,14 +47,24 @@ int main(int argc, char **argv) {
     for (const auto &k : keys)
         SQLWritePrivateProfileString("auctions", k[0], k[1], "odbc.ini");
 
+    const std::string which = argc == 3 ? argv[2] : "setup";
     qn::setup::SetupRecord record;
     qn::setup::prepareRecord(record, nullptr, qn::setup::kConfigDsn, qn::setup::kDriverDescription, "DSN=auctions\0");
-    qn::setup::SetupDialog dialog(nullptr, record);
-    if (!dialog.prepare())
-        return 1;
-    dialog.show();
-    dialog.activateWindow();
+    record.setupMode = which == "prompt" ? 0 : 1;
+    std::unique_ptr<QDialog> dialog;
+    if (which == "server") {
+        dialog = std::make_unique<qn::setup::ServerPropertiesDialog>(nullptr, "Office");
+    } else if (which == "manager") {
+        dialog = std::make_unique<qn::setup::ServerManagerDialog>(nullptr, "Office");
+    } else {
+        auto setup = std::make_unique<qn::setup::SetupDialog>(nullptr, record);
+        if (!setup->prepare())
+            return 1;
+        dialog = std::move(setup);
+    }
+    dialog->show();
+    dialog->activateWindow();
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
-    return dialog.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return dialog->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

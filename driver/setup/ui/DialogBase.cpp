@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -106,6 +107,12 @@ QPushButton *namedButton(QWidget *parent, const QString &label, const char *name
     b->setProperty("controlId", id);
     b->setAutoDefault(false);
     return b;
+}
+
+QLabel *buddyLabel(const QString &text, QWidget *buddy) {
+    auto *l = new QLabel(text, buddy->parentWidget());
+    l->setBuddy(buddy);
+    return l;
 }
 
 Choice askYesNoCancel(const QString &message, const QString &caption) {

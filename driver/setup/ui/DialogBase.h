@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QDialogButtonBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -43,6 +44,8 @@ private:
 // Controls named for tests and numbered as the dialog resources number them.
 QLineEdit *namedField(QWidget *parent, const char *name, int id, int maxLength);
 QPushButton *namedButton(QWidget *parent, const QString &label, const char *name, int id);
+// A label whose mnemonic moves the focus to `buddy`.
+QLabel *buddyLabel(const QString &text, QWidget *buddy);
 
 // Answers of a Yes/No/Cancel question as the dialogs use them.
 enum class Choice { Yes, No, Cancel };

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,12 +33,12 @@ ServerPropertiesDialog::ServerPropertiesDialog(QWidget *parent, const QString &s
     storeIp_->setProperty("controlId", 1010);
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Server &Name:"), name_);
-    form->addRow(QStringLiteral("Network &Address:"), address_);
+    form->addRow(buddyLabel(QStringLiteral("Server &Name:"), name_), name_);
+    form->addRow(buddyLabel(QStringLiteral("Network &Address:"), address_), address_);
     auto *portRow = new QHBoxLayout;
     portRow->addWidget(port_);
     portRow->addWidget(findPort_);
-    form->addRow(QStringLiteral("Server &Port:"), portRow);
+    form->addRow(buddyLabel(QStringLiteral("Server &Port:"), port_), portRow);
     form->addRow(QString(), storeIp_);
     auto *buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QDialogButtonBox::Ok);

@@ -35,12 +35,7 @@ QHBoxLayout *withButton(QWidget *w, QPushButton *b) {
     return row;
 }
 
-// A label whose mnemonic moves the focus to `buddy`.
-QLabel *label(const QString &text, QWidget *buddy) {
-    auto *l = new QLabel(text, buddy->parentWidget());
-    l->setBuddy(buddy);
-    return l;
-}
+
 
 QString q(const std::string &s) { return QString::fromStdString(s); }
 std::string s(const QString &q) { return q.toStdString(); }
@@ -68,8 +63,8 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     if (setupMode()) {
         name_ = namedField(this, "txtDataSourceName", 10001, 32);
         description_ = namedField(this, "txtDescription", 10002, 255);
-        top->addRow(label(QStringLiteral("Data Source &Name:"), name_), name_);
-        top->addRow(label(QStringLiteral("&Description:"), description_), description_);
+        top->addRow(buddyLabel(QStringLiteral("Data Source &Name:"), name_), name_);
+        top->addRow(buddyLabel(QStringLiteral("&Description:"), description_), description_);
         layout->addLayout(top);
     }
     auto *group = new QGroupBox(QStringLiteral("Quill Net Server"), this);
@@ -82,8 +77,8 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     serverDsn_ = namedField(group, "txtServerDsn", 10004, 32);
     serverDsns_ = dots(group, "cmdServerDsns", 1006);
     auto *groupForm = new QFormLayout(group);
-    groupForm->addRow(label(QStringLiteral("&Server:"), server_), withButton(server_, servers_));
-    groupForm->addRow(label(QStringLiteral("Server D&ata Source:"), serverDsn_), withButton(serverDsn_, serverDsns_));
+    groupForm->addRow(buddyLabel(QStringLiteral("&Server:"), server_), withButton(server_, servers_));
+    groupForm->addRow(buddyLabel(QStringLiteral("Server D&ata Source:"), serverDsn_), withButton(serverDsn_, serverDsns_));
     layout->addWidget(group);
 
     user_ = namedField(this, "txtUser", 1007, 255);
@@ -93,10 +88,10 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     browse_ = dots(this, "cmdBrowseEncryption", 1011);
     timeout_ = namedField(this, "txtTimeout", 1009, 10);
     auto *rest = new QFormLayout;
-    rest->addRow(label(QStringLiteral("&User Name:"), user_), user_);
-    rest->addRow(label(QStringLiteral("&Password:"), password_), password_);
-    rest->addRow(label(QStringLiteral("&Encryption DLL:"), encryption_), withButton(encryption_, browse_));
-    rest->addRow(label(QStringLiteral("&Timeout (seconds):"), timeout_), timeout_);
+    rest->addRow(buddyLabel(QStringLiteral("&User Name:"), user_), user_);
+    rest->addRow(buddyLabel(QStringLiteral("&Password:"), password_), password_);
+    rest->addRow(buddyLabel(QStringLiteral("&Encryption DLL:"), encryption_), withButton(encryption_, browse_));
+    rest->addRow(buddyLabel(QStringLiteral("&Timeout (seconds):"), timeout_), timeout_);
     layout->addLayout(rest);
     if (setupMode()) {
         getData_ = new QCheckBox(QStringLiteral("Allow &GetData Caching"), this);
