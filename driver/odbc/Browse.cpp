@@ -121,8 +121,6 @@ std::string finalOutput(const BrowseState &b, const std::string &server) {
 
 SQLRETURN exchange(Connection &conn, bool haveInput, SQLCHAR *out, SQLSMALLINT capacity, SQLSMALLINT *outLen) {
     BrowseState &b = conn.browse;
-    if (!b.haveForwarded)
-        return SQL_ERROR;
     if (!requireConnected(conn, conn.error))
         return SQL_ERROR;
     const std::string forwarded = b.forwarded;
