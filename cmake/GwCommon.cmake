@@ -8,6 +8,12 @@ if(GW_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# In a fuzz build every library a fuzz target links is instrumented for coverage too;
+# otherwise libFuzzer sees only the target's own file and explores blindly.
+if(GW_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Our own targets compile with warnings as errors; third-party code never goes through here.
 function(gw_warnings target)
   target_compile_options(${target} PRIVATE ${GW_WARNINGS})
@@ -40,10 +46,14 @@ function(gw_add_test)
 endfunction()
 
 # A libFuzzer target (GW_FUZZ builds only). tools/run-fuzzers.sh runs every fuzz_* program
-# found in <build>/fuzz.
-#   gw_add_fuzzer(NAME fuzz_x SOURCES ... LIBS ...)
+# found in <build>/fuzz, and fails one whose coverage counters number fewer than
+# MIN_COUNTERS (a sign that the code under test was built without instrumentation).
+#   gw_add_fuzzer(NAME fuzz_x SOURCES ... LIBS ... [MIN_COUNTERS n])
 function(gw_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;MIN_COUNTERS" "SOURCES;LIBS" ${ARGN})
+  if(F_MIN_COUNTERS)
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.min-counters "${F_MIN_COUNTERS}\n")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   gw_warnings(${F_NAME})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})

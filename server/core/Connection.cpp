@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace qn::server {
@@ -47,19 +48,22 @@ struct Buffers {
 class Conversation {
 public:
     explicit Conversation(const ConnectionSetup& setup)
-        : setup_(setup), buffers_(*setup.config, setup.encryption) {
+        : setup_(setup), state_(*setup.state), buffers_(*setup.config, setup.encryption),
+          started_(steadyMs()) {
         context_.id = setup.id;
         context_.peerAddress = setup.peer;
         context_.config = setup.config;
     }
 
     ~Conversation() {
+        state_.detach();
         if (handler_) handler_->disconnected(context_);
+        logSummary();
     }
 
     void run() {
         if (!buffers_.ok) {
-            logLine(tag() + "out of memory");
+            logError(tag() + "out of memory");
             return;
         }
         while (step()) {
@@ -74,15 +78,18 @@ private:
     bool step() {
         qn::MessageBuffer& in = buffers_.in;
         const std::uint32_t status = msgReceive(setup_.fd, &in, nullptr);
+        if (status == qn::MESSAGE_OK || status == qn::MESSAGE_DECRYPT_FAILED) {
+            bytesIn_ += qn::kHeaderSize + msgGetSize(&in);
+        }
         if (status == qn::MESSAGE_DECRYPT_FAILED) {
             // The body was read whole, so the stream is still in step.
-            logLine(tag() + "message could not be decrypted");
+            logWarning(tag() + "message could not be decrypted");
             if (!handshakeDone_) return refuse(proto::REFUSE_DECRYPT_FAILED);
             return reply(msgGetType(&in), proto::kReplyError);
         }
         if (status == qn::MESSAGE_INVALID_FORMAT || status == qn::MESSAGE_SIZE_TOO_BIG) {
             // Framing is lost: nothing after this header can be trusted.
-            logLine(tag() + (status == qn::MESSAGE_SIZE_TOO_BIG ? "message too large"
+            logWarning(tag() + (status == qn::MESSAGE_SIZE_TOO_BIG ? "message too large"
                                                                  : "malformed message") +
                     ", closing");
             if (reply(0, proto::kReplyError)) closeGently();
@@ -99,7 +106,7 @@ private:
         }
         if (type == qn::kHandshakeType) return handshake();
         if (type >= 0 || !handshakeDone_) {
-            logLine(tag() + "unexpected message type " + std::to_string(type));
+            logWarning(tag() + "unexpected message type " + std::to_string(type));
             return reply(type, proto::kReplyError);
         }
         return request(type);
@@ -108,17 +115,13 @@ private:
     bool handshake() {
         qn::MessageBuffer& in = buffers_.in;
         if (msgGetExtraData(&in) != qn::kHandshakeExtra) {
-            logLine(tag() + "handshake of another protocol version");
+            logWarning(tag() + "handshake of another protocol version");
             return refuse(proto::REFUSE_BAD_SERVER_LIBRARY);
         }
         std::uint32_t requested = 0;
         if (!readFirstLong(requested)) {
-            logLine(tag() + "malformed handshake");
+            logWarning(tag() + "malformed handshake");
             return refuse(proto::REFUSE_INIT_FAILED);
-        }
-        if (setup_.overLimit) {
-            logLine(tag() + "too many connections");
-            return refuse(proto::REFUSE_NO_THREAD);
         }
         const ServerConfig& config = *setup_.config;
         context_.grantedOptions = requested & config.grantableOptions;
@@ -127,11 +130,13 @@ private:
         if (!handshakeDone_ && setup_.factory) {
             handler_ = setup_.factory->create(context_);
             if (!handler_) {
-                logLine(tag() + "no request handler");
+                logWarning(tag() + "no request handler");
                 return refuse(proto::REFUSE_NO_THREAD);
             }
+            state_.attach(handler_.get(), &context_);
         }
         handshakeDone_ = true;
+        state_.setPhase(ConnectionState::Idle);
 
         qn::MessageBuffer& out = buffers_.out;
         msgClean(&out);
@@ -146,7 +151,7 @@ private:
         qn::writeU32(item + 20, context_.maxStatements);
         if (msgSetSize(&out, sizeof item) != 1) return false;
         msgPutDataItem(&out, 0, item, sizeof item);
-        logLine(tag() + "session opened, options " + std::to_string(context_.grantedOptions));
+        logDebug(tag() + "session opened, options " + std::to_string(context_.grantedOptions));
         return send();
     }
 
@@ -155,7 +160,10 @@ private:
         qn::MessageBuffer& out = buffers_.out;
         msgClean(&out);
         msgSetType(&out, type & 0x7FFFFFFF);
+        ++requests_;
+        state_.setPhase(ConnectionState::Busy, type & 0x7FFFFFFF);
         handler_->handle(context_, buffers_.in, out);
+        state_.setPhase(ConnectionState::Idle);
         // Replies never carry a negative type, whatever the handler left there.
         msgSetType(&out, msgGetType(&out) & 0x7FFFFFFF);
         return send();
@@ -192,19 +200,7 @@ private:
 
     // A handshake refusal ends the conversation once it is sent.
     bool refuse(std::uint32_t code) {
-        msgClean(&buffers_.out);
-        msgSetType(&buffers_.out, qn::kHandshakeType);
-        msgSetExtraData(&buffers_.out, code);
-        if (encrypting()) {
-            // A body gets enciphered, so a client without the plug-in learns that it
-            // cannot follow this server instead of reading a bare refusal code.
-            unsigned char item[12] = {};
-            qn::writeU32(item, 1);
-            qn::writeU32(item + 4, qn::ITEM_NULL);
-            if (msgSetSize(&buffers_.out, sizeof item) == 1) {
-                msgPutDataItem(&buffers_.out, 0, item, sizeof item);
-            }
-        }
+        buildRefusal(buffers_.out, code, encrypting());
         send();
         return false;
     }
@@ -219,16 +215,42 @@ private:
 
     bool send() {
         qn::MessageBuffer& out = buffers_.out;
+        const std::uint64_t size = qn::kHeaderSize + msgGetSize(&out);  // before sealing
         const std::uint32_t status = msgSend(setup_.fd, &out);
         if (status != qn::MESSAGE_OK) {
-            logLine(tag() + "send failed with status " + std::to_string(status));
+            // Ending the session ourselves makes every later send fail; that is no news.
+            if (!state_.ending()) logDebug(tag() + "send failed with status " + std::to_string(status));
             return false;
         }
+        bytesOut_ += size;
         return true;
     }
 
+    // One line per connection for the operator; probes and balancer checks (no
+    // handshake, closed by the client) only at debug level.
+    void logSummary() {
+        const auto why = state_.reason();
+        const LogLevel level =
+            handshakeDone_ || why != ConnectionState::ClientLeft ? LogLevel::Info : LogLevel::Debug;
+        if (!logEnabled(level)) return;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", double(steadyMs() - started_) / 1000.0);
+        logAt(level, tag() + "closed (" + reasonText(why) + ") after " + seconds +
+                         " s; data source " +
+                         (context_.dataSource.empty() ? std::string("-") : context_.dataSource) +
+                         "; " + std::to_string(requests_) + " requests, " +
+                         std::to_string(context_.statements) + " statements; " +
+                         std::to_string(bytesIn_) + " bytes in, " + std::to_string(bytesOut_) +
+                         " bytes out");
+    }
+
     const ConnectionSetup& setup_;
+    ConnectionState& state_;
     Buffers buffers_;
+    std::int64_t started_;
+    std::uint64_t requests_ = 0;
+    std::uint64_t bytesIn_ = 0;
+    std::uint64_t bytesOut_ = 0;
     ConnectionContext context_;
     std::unique_ptr<RequestHandler> handler_;
     bool handshakeDone_ = false;
@@ -236,13 +258,62 @@ private:
 
 }  // namespace
 
+void buildRefusal(qn::MessageBuffer& out, std::uint32_t code, bool encrypting) {
+    msgClean(&out);
+    msgSetType(&out, qn::kHandshakeType);
+    msgSetExtraData(&out, code);
+    if (encrypting) {
+        // A body gets enciphered, so a client without the plug-in learns that it
+        // cannot follow this server instead of reading a bare refusal code.
+        unsigned char item[12] = {};
+        qn::writeU32(item, 1);
+        qn::writeU32(item + 4, qn::ITEM_NULL);
+        if (msgSetSize(&out, sizeof item) == 1) msgPutDataItem(&out, 0, item, sizeof item);
+    }
+}
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ConnectionState::attach(RequestHandler* handler, ConnectionContext* context) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = handler;
+    context_ = context;
+}
+
+void ConnectionState::detach() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = nullptr;
+    context_ = nullptr;
+}
+
+void ConnectionState::cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handler_) handler_->cancel(*context_);
+}
+
+const char* reasonText(ConnectionState::Reason why) {
+    switch (why) {
+        case ConnectionState::ClientLeft: return "client left";
+        case ConnectionState::HandshakeTimeout: return "handshake time-out";
+        case ConnectionState::IdleTimeout: return "idle time-out";
+        case ConnectionState::Evicted: return "too many pending handshakes";
+        case ConnectionState::Stopping: return "server stopping";
+        case ConnectionState::ClientGoneWhileBusy: return "client gone during a call";
+    }
+    return "?";
+}
+
 void serveConnection(const ConnectionSetup& setup) {
     try {
         Conversation conversation(setup);
         conversation.run();
     } catch (const std::exception& e) {
         // A handler's failure ends this client only, never the server.
-        logLine("client " + std::to_string(setup.id) + ": " + e.what());
+        logError("client " + std::to_string(setup.id) + ": " + e.what());
     }
 }
 

@@ -23,6 +23,9 @@ struct ConnectionContext {
     std::uint32_t maxMessageSize = 0;   // largest body either side may send
     std::uint32_t maxStatements = 0;    // statements allowed; 0 = no limit
     const ServerConfig* config = nullptr;
+    // Filled by the handler for the connection's summary line.
+    std::string dataSource;             // the data source it connected to, if any
+    std::uint64_t statements = 0;       // statements executed
 };
 
 class RequestHandler {
@@ -38,6 +41,11 @@ public:
 
     // The client went away (or the server is stopping): release everything held for it.
     virtual void disconnected(ConnectionContext& context) = 0;
+
+    // Called from another thread while handle() may be running, when the client is gone
+    // or its session is being ended: make a back-end call in progress return soon.
+    // Never called at the same time as disconnected() or after it.
+    virtual void cancel(ConnectionContext&) {}
 };
 
 // The core asks the factory for one handler per connection, right after the handshake.

@@ -45,6 +45,19 @@ bool parseNumber(const std::string& text, std::uint64_t low, std::uint64_t high,
     return true;
 }
 
+// Seconds with an optional fraction ("0.5"), within [low, high], as milliseconds.
+bool parseSeconds(const std::string& text, double low, double high, std::uint32_t& ms) {
+    const std::string t = trim(text);
+    if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(t.begin(), t.end(), '.') > 1 || t == ".") {
+        return false;
+    }
+    const double seconds = std::strtod(t.c_str(), nullptr);
+    if (!(seconds >= low && seconds <= high)) return false;
+    ms = static_cast<std::uint32_t>(seconds * 1000.0 + 0.5);
+    return true;
+}
+
 // Comma-separated items, trimmed; empty items are dropped.
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> out;
@@ -200,6 +213,27 @@ bool applyConfigValue(const std::string& key, const std::string& value, ServerCo
     } else if (k == "maxconnections") {
         if (!number(1, 100000)) return false;
         config.maxConnections = static_cast<std::uint32_t>(n);
+    } else if (k == "maxpendinghandshakes") {
+        if (!number(1, 100000)) return false;
+        config.maxPendingHandshakes = static_cast<std::uint32_t>(n);
+    } else if (k == "handshaketimeout" || k == "idletimeout" || k == "graceperiod") {
+        std::uint32_t ms = 0;
+        // The handshake needs some time even on a slow link; 0 means "none" only for idle.
+        const double low = k == "idletimeout" ? 0 : 0.05;
+        if (!parseSeconds(v, low, 86400.0 * 7, ms)) {
+            error = "invalid value for " + trim(key) + ": '" + v + "' (expected seconds, " +
+                    (low == 0 ? std::string("0") : std::string("0.05")) + "..604800)";
+            return false;
+        }
+        (k == "handshaketimeout" ? config.handshakeTimeoutMs
+                                 : k == "idletimeout" ? config.idleTimeoutMs
+                                                      : config.gracePeriodMs) = ms;
+    } else if (k == "loglevel" || k == "log-level") {
+        if (!parseLogLevel(v, config.logLevel)) {
+            error = "invalid value for " + trim(key) + ": '" + v +
+                    "' (expected error, warning, info or debug)";
+            return false;
+        }
     } else if (k == "expose") {
         // Lines add up, so a long list can be split.
         for (const auto& name : splitList(v)) config.addDataSource(name).exposed = true;
@@ -271,7 +305,8 @@ bool loadConfigFile(const std::string& path, ServerConfig& config, std::string& 
 
 const char* usageText() {
     return "usage: quillnet-server [--config FILE] [--listen ADDRESS] [--port N]\n"
-           "                       [--port-file PATH] [--plugin-dir DIR] [--encryption PLUGIN]\n";
+           "                       [--port-file PATH] [--plugin-dir DIR] [--encryption PLUGIN]\n"
+           "                       [--log-level error|warning|info|debug] [--check-config]\n";
 }
 
 bool parseCommandLine(const std::vector<std::string>& args, ServerConfig& config,
@@ -285,8 +320,13 @@ bool parseCommandLine(const std::vector<std::string>& args, ServerConfig& config
             help = true;
             return true;
         }
-        static const char* const known[] = {"--config", "--listen", "--port", "--port-file",
-                                            "--plugin-dir", "--encryption"};
+        if (a == "--check-config") {
+            config.checkOnly = true;
+            continue;
+        }
+        static const char* const known[] = {"--config",     "--listen",     "--port",
+                                            "--port-file",  "--plugin-dir", "--encryption",
+                                            "--log-level"};
         if (std::find(std::begin(known), std::end(known), a) == std::end(known)) {
             error = "unknown argument: " + a;
             return false;

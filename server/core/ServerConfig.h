@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Log.h"
+
 namespace qn::server {
 
 // An IPv4 network such as 10.0.0.0/8 (a bare address is a /32). Host byte order.
@@ -40,7 +42,13 @@ struct ServerConfig {
     std::uint32_t grantableOptions = 0x1F;   // option bits the server may grant
     std::uint32_t maxMessageSize = 1048576;  // body limit announced in the handshake
     std::uint32_t maxStatements = 0;         // per connection; 0 = no limit
-    std::uint32_t maxConnections = 256;      // beyond this the handshake is refused
+    std::uint32_t maxConnections = 256;      // beyond this a client is refused at once
+    std::uint32_t maxPendingHandshakes = 32; // connections still before their handshake
+    std::uint32_t handshakeTimeoutMs = 10000;
+    std::uint32_t idleTimeoutMs = 30 * 60 * 1000;  // 0 = none
+    std::uint32_t gracePeriodMs = 10000;     // after SIGTERM, for running calls to end
+    LogLevel logLevel = LogLevel::Info;
+    bool checkOnly = false;                  // --check-config: validate, report, exit
     // Every top-level key of the file, lower-cased, so request executors can read their own.
     std::map<std::string, std::string> values;
     // Every data source named by Expose or by a section, in order of first mention.
@@ -71,7 +79,8 @@ bool applyDataSourceValue(const std::string& key, const std::string& value,
                           DataSourcePolicy& policy, std::string& error);
 
 // Command line: --config <file> --listen <address> --port <n> --port-file <path>
-// --plugin-dir <dir> --encryption <plug-in>. Values on the command line win over the file.
+// --plugin-dir <dir> --encryption <plug-in> --log-level <level> --check-config. Values on
+// the command line win over the file.
 // Returns false with `error` set on a bad argument; `help` is set for --help.
 bool parseCommandLine(const std::vector<std::string>& args, ServerConfig& config,
                       std::string& error, bool& help);

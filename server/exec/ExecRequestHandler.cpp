@@ -10,6 +10,9 @@ namespace qn::server {
 
 namespace {
 
+constexpr int kExecDirect = 11;
+constexpr int kExecute = 12;
+
 class ExecRequestHandler : public RequestHandler {
  public:
   explicit ExecRequestHandler(const ConnectionContext& context)
@@ -33,9 +36,16 @@ class ExecRequestHandler : public RequestHandler {
       code = SQL_ERROR;  // the session checked the size; the buffer disagreed
     }
     msgSetExtraData(&reply, uint32_t(int32_t(code)));
+    int function = int(uint32_t(type) & 0x7FFFFFFFu);
+    if (function == kExecDirect || function == kExecute) ++context.statements;
+    context.dataSource = session_->dataSourceName();
   }
 
   void disconnected(ConnectionContext&) override { session_.reset(); }
+
+  void cancel(ConnectionContext&) override {
+    if (session_) session_->cancelRunning();
+  }
 
  private:
   exec::Limits limitsOf(const ConnectionContext& context) {

@@ -50,8 +50,11 @@ bool ExecSession::exposes(const std::string& dataSource) const {
   return !accessConfig_ || server::isExposed(*accessConfig_, dataSource, client_);
 }
 
-bool ExecSession::admits(const std::string& dataSource) const {
-  if (exposes(dataSource)) return true;
+bool ExecSession::admits(const std::string& dataSource) {
+  if (exposes(dataSource)) {
+    dataSource_ = dataSource;
+    return true;
+  }
   server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
   return false;
 }
@@ -59,6 +62,16 @@ bool ExecSession::admits(const std::string& dataSource) const {
 std::vector<std::string> ExecSession::forwardableKeywords(const std::string& dataSource) const {
   const server::DataSourcePolicy* policy = accessConfig_ ? accessConfig_->dataSource(dataSource) : nullptr;
   return policy ? policy->forwardKeywords : std::vector<std::string>();
+}
+
+void ExecSession::setRunning(SQLHSTMT h) {
+  std::lock_guard<std::mutex> lock(runningMutex_);
+  running_ = h;
+}
+
+void ExecSession::cancelRunning() {
+  std::lock_guard<std::mutex> lock(runningMutex_);
+  if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {
@@ -96,6 +109,7 @@ int16_t ExecSession::handle(int32_t type, uint32_t extra, const uint8_t* data, s
     code = fail(current_ ? current_->errors : connectionErrors_, "S1001",
                 "Unable to allocate memory on the server.");
   }
+  setRunning(SQL_NULL_HSTMT);
   if (reply.size() > maxMessage_) {
     reply.clear();
     code = fail(current_ ? current_->errors : connectionErrors_, "S1000",
@@ -132,6 +146,7 @@ Statement& ExecSession::statement(ItemReader& in) {
   Statement* s = findStatement(in.getHandle(tag::Hstmt));
   if (!s) throw InvalidHandle{};
   current_ = s;
+  setRunning(s->h());
   s->errors.clear();
   return *s;
 }
@@ -154,11 +169,13 @@ Statement& ExecSession::newStatement() {
 
 void ExecSession::dropStatement(uint32_t id) {
   if (current_ && current_->id == id) current_ = nullptr;
+  setRunning(SQL_NULL_HSTMT);
   statements_.erase(id);
 }
 
 void ExecSession::dropAllStatements() {
   current_ = nullptr;
+  setRunning(SQL_NULL_HSTMT);
   statements_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,12 +119,22 @@ class ExecSession {
   // Limits connects to the data sources `config` exposes to this client. Without it (unit
   // tests, fuzzing) any data source may be named.
   void setAccess(const server::ServerConfig* config, std::string clientAddress);
+  // The server's configuration (per data source settings: config()->dataSource(name)),
+  // or null outside a server.
+  const server::ServerConfig* config() const { return accessConfig_; }
+  const std::string& clientAddress() const { return client_; }
   // Whether this client may reach the data source; no side effects (for listings).
   bool exposes(const std::string& dataSource) const;
-  // Like exposes(), but logs a refusal with the client's address.
-  bool admits(const std::string& dataSource) const;
+  // Like exposes(), but logs a refusal with the client's address; remembers the name.
+  bool admits(const std::string& dataSource);
+  // The data source last admitted (for the connection's summary line).
+  const std::string& dataSourceName() const { return dataSource_; }
   // Connection-string keywords the configuration lets clients forward to the data source.
   std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
+
+  // From another thread: cancels the back-end call of the request in progress, if it
+  // works on a statement (SQLCancel). Safe at any time while the session exists.
+  void cancelRunning();
 
   // Helpers for the request families.
   Statement& statement(ItemReader& in);  // reads H; throws InvalidHandle
@@ -157,6 +168,12 @@ class ExecSession {
   std::string browse_;
   const server::ServerConfig* accessConfig_ = nullptr;
   std::string client_;
+  std::string dataSource_;
+  // The statement of the request in progress, for cancelRunning(); guarded so that it is
+  // never cancelled while being freed.
+  std::mutex runningMutex_;
+  SQLHSTMT running_ = SQL_NULL_HSTMT;
+  void setRunning(SQLHSTMT h);
 };
 
 // Prefix of errors the server itself raises.

@@ -170,6 +170,32 @@ TEST(ServerConfigTest, RejectsBadDataSourceSections) {
     }
 }
 
+TEST(ServerConfigTest, TimeOutsLimitsAndLogLevel) {
+    const ServerConfig defaults;
+    EXPECT_EQ(defaults.handshakeTimeoutMs, 10000u);
+    EXPECT_EQ(defaults.idleTimeoutMs, 1800000u);
+    EXPECT_EQ(defaults.gracePeriodMs, 10000u);
+    EXPECT_EQ(defaults.maxPendingHandshakes, 32u);
+    EXPECT_EQ(defaults.logLevel, LogLevel::Info);
+    ServerConfig c;
+    std::string error;
+    ASSERT_TRUE(loadConfigText("HandshakeTimeout = 0.25\nIdleTimeout = 0\nGracePeriod = 3\n"
+                               "MaxPendingHandshakes = 5\nLogLevel = Warning\n",
+                               c, error))
+        << error;
+    EXPECT_EQ(c.handshakeTimeoutMs, 250u);
+    EXPECT_EQ(c.idleTimeoutMs, 0u) << "0 = no idle time-out";
+    EXPECT_EQ(c.gracePeriodMs, 3000u);
+    EXPECT_EQ(c.maxPendingHandshakes, 5u);
+    EXPECT_EQ(c.logLevel, LogLevel::Warning);
+    for (const char* bad : {"HandshakeTimeout = 0", "IdleTimeout = -1", "GracePeriod = 1.2.3",
+                            "IdleTimeout = 1e3", "GracePeriod = 999999", "MaxPendingHandshakes = 0",
+                            "LogLevel = loud", "HandshakeTimeout = ."}) {
+        ServerConfig other;
+        EXPECT_FALSE(loadConfigText(bad, other, error)) << bad;
+    }
+}
+
 TEST(ServerConfigTest, EncryptionNoneMeansPlainText) {
     ServerConfig c;
     std::string error;

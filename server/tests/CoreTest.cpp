@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -152,6 +153,143 @@ TEST(CoreTest, StopEndsEveryConnectionAndTellsItsHandler) {
     EXPECT_EQ(running->server.activeConnections(), 2u);
     running.reset();  // stop() and wait
     EXPECT_EQ(journal.disconnected.load(), 2);
+}
+
+// A handler whose call blocks until it is cancelled, or for good when it ignores cancels
+// (until the test releases it).
+struct Blocker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool cancelled = false;
+    bool released = false;
+    std::atomic<int> cancels{0};
+    std::atomic<bool> inCall{false};
+    bool honourCancel = true;
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        wake.notify_all();
+    }
+};
+
+class BlockingHandler : public RequestHandler {
+public:
+    explicit BlockingHandler(Blocker& b) : b_(b) {}
+    void handle(ConnectionContext&, const MessageBuffer&, MessageBuffer&) override {
+        b_.inCall = true;
+        std::unique_lock<std::mutex> lock(b_.mutex);
+        b_.wake.wait(lock, [&] { return b_.released || (b_.honourCancel && b_.cancelled); });
+    }
+    void disconnected(ConnectionContext&) override {}
+    void cancel(ConnectionContext&) override {
+        ++b_.cancels;
+        std::lock_guard<std::mutex> lock(b_.mutex);
+        b_.cancelled = true;
+        b_.wake.notify_all();
+    }
+
+private:
+    Blocker& b_;
+};
+
+class BlockingFactory : public RequestHandlerFactory {
+public:
+    explicit BlockingFactory(Blocker& b) : b_(b) {}
+    std::unique_ptr<RequestHandler> create(ConnectionContext&) override {
+        return std::make_unique<BlockingHandler>(b_);
+    }
+
+private:
+    Blocker& b_;
+};
+
+bool startCall(Client& client, Blocker& blocker) {
+    if (!client.channel.beginRequest(requestType(11)) || !client.channel.send()) return false;
+    for (int i = 0; i < 200 && !blocker.inCall; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return blocker.inCall;
+}
+
+TEST(CoreTest, ACallWhoseClientLeftIsCancelled) {
+    Blocker blocker;
+    RunningServer running(std::make_unique<BlockingFactory>(blocker));
+    {
+        Client client;
+        ASSERT_EQ(client.open(running.server.port()), 0);
+        ASSERT_TRUE(startCall(client, blocker));
+    }  // the client leaves during the call
+    for (int i = 0; i < 200 && blocker.cancels.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(blocker.cancels.load(), 1);
+    for (int i = 0; i < 200 && running.server.activeConnections() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(running.server.activeConnections(), 0u);
+}
+
+struct StoppableServer {
+    Server server;
+    std::atomic<bool> finished{false};
+    std::atomic<bool> result{true};
+    std::thread thread;
+    StoppableServer(std::unique_ptr<RequestHandlerFactory> factory, std::uint32_t graceMs)
+        : server(
+              [&] {
+                  ServerConfig c;
+                  c.port = 0;
+                  c.gracePeriodMs = graceMs;
+                  return c;
+              }(),
+              std::move(factory)) {
+        std::string error;
+        if (!server.start(error)) throw std::runtime_error(error);
+        thread = std::thread([this] {
+            result = server.run();
+            finished = true;
+        });
+    }
+    ~StoppableServer() { thread.join(); }
+    // Milliseconds until run() returned after the first stop(), or -1 after `limit`.
+    long stopAndTime(long limitMs) {
+        const auto start = std::chrono::steady_clock::now();
+        server.stop();
+        while (!finished) {
+            const auto took = std::chrono::steady_clock::now() - start;
+            if (took > std::chrono::milliseconds(limitMs)) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count());
+    }
+};
+
+TEST(CoreTest, StopCancelsCallsAndEndsWithinTheGracePeriod) {
+    struct Case {
+        bool honourCancel;
+        bool secondStop;
+        bool expectFinished;
+        long atLeastMs, atMostMs;
+    } cases[] = {
+        {true, false, true, 0, 500},    // cancelled at once: a clean stop
+        {false, false, false, 700, 2000},  // ignores the cancel: the grace period ends it
+        {false, true, false, 0, 500},   // a second stop does not wait
+    };
+    for (const Case& c : cases) {
+        Blocker blocker;
+        blocker.honourCancel = c.honourCancel;
+        auto running = std::make_unique<StoppableServer>(std::make_unique<BlockingFactory>(blocker), 800);
+        Client client;
+        ASSERT_EQ(client.open(running->server.port()), 0);
+        ASSERT_TRUE(startCall(client, blocker));
+        if (c.secondStop) running->server.stop();
+        const long took = running->stopAndTime(3000);
+        EXPECT_GE(took, c.atLeastMs) << c.honourCancel << c.secondStop;
+        EXPECT_LE(took, c.atMostMs) << c.honourCancel << c.secondStop;
+        EXPECT_EQ(running->result.load(), c.expectFinished);
+        EXPECT_EQ(blocker.cancels.load(), 1);
+        blocker.release();  // lets the stuck thread go so the test can clean up
+    }
 }
 
 }  // namespace

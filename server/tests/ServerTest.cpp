@@ -272,3 +272,41 @@ TEST_F(ServerTest, RefusesToStartOnBadConfiguration) {
 
 }  // namespace
 }  // namespace qn::server
+
+namespace qn::server {
+namespace {
+
+// quillnet-ping's output and exit code; `args` follow the program name.
+std::pair<int, std::string> runPing(const std::string& args) {
+    const std::string command = std::string(QN_PING_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(PingTest, ReportsTheProbeTheHandshakeAndRefusals) {
+    test::ServerProcess server("Options = 5\nMaxStatements = 7\n");
+    ASSERT_TRUE(server.started()) << server.log();
+    const std::string port = std::to_string(server.port());
+    auto [code, out] = runPing("127.0.0.1:" + port);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("probe 127.0.0.1:" + port + " (127.0.0.1): answered in"), std::string::npos) << out;
+    EXPECT_NE(out.find("options 5 (describe cache, function bitmap)"), std::string::npos) << out;
+    EXPECT_NE(out.find("maximum statements 7"), std::string::npos) << out;
+    // A full server refuses: exit 2.
+    test::ServerProcess full("MaxConnections = 1\n");
+    ASSERT_TRUE(full.started()) << full.log();
+    test::SessionClient holder;
+    ASSERT_EQ(holder.open(full.port()), 0);
+    auto [refusedCode, refusedOut] = runPing("--timeout 2 127.0.0.1:" + std::to_string(full.port()));
+    EXPECT_NE(refusedCode, 0) << refusedOut;
+    for (const char* bad : {"", "127.0.0.1:0", "127.0.0.1:70000", "--options 99 127.0.0.1", "a b"}) {
+        EXPECT_EQ(runPing(bad).first, 64) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace qn::server

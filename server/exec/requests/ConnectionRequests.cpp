@@ -100,7 +100,7 @@ int16_t refuseDataSource(ErrorQueue& errors) {
                            "Data source name not found and no default driver specified.");
 }
 
-bool admitsAll(const ExecSession& s, const std::vector<std::string>& names) {
+bool admitsAll(ExecSession& s, const std::vector<std::string>& names) {
   if (names.empty()) return s.admits({});
   for (const auto& name : names)
     if (!s.admits(name)) return false;

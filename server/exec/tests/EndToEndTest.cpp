@@ -1,58 +1,11 @@
 // The real server program with this executor, over loopback TCP.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "TestSupport.h"
-#include "driver/wire/Items.h"
-#include "driver/wire/MessageBuffer.h"
+#include "WireClient.h"
 #include "tests/ServerProcess.h"
 
 namespace qn::exec::test {
 namespace {
 
-class Client {
- public:
-  explicit Client(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(uint16_t(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    msgInitialize(&buffer_);
-  }
-  ~Client() {
-    msgDestroy(&buffer_);
-    if (fd_ >= 0) close(fd_);
-  }
-  bool connected() const { return connected_; }
-
-  // Sends one message and returns the reply's extra value; data receives its items.
-  uint32_t exchange(int32_t type, uint32_t extra, const Req& r, std::vector<uint8_t>* data = nullptr) {
-    msgClean(&buffer_);
-    msgSetType(&buffer_, type);
-    msgSetExtraData(&buffer_, extra);
-    if (!r.bytes.empty()) {
-      msgSetSize(&buffer_, uint32_t(r.bytes.size()));
-      msgPutDataItem(&buffer_, 0, r.bytes.data(), uint32_t(r.bytes.size()));
-    }
-    EXPECT_EQ(msgSend(fd_, &buffer_), qn::MESSAGE_OK);
-    timeval wait{10, 0};
-    EXPECT_EQ(msgReceive(fd_, &buffer_, &wait), qn::MESSAGE_OK);
-    if (data) data->assign(buffer_.data, buffer_.data + msgGetSize(&buffer_));
-    return msgGetExtraData(&buffer_);
-  }
-  int16_t request(int n, const Req& r, std::vector<uint8_t>* data = nullptr) {
-    return int16_t(exchange(req(n), 0x4000, r, data) & 0xFFFF);
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  qn::MessageBuffer buffer_{};
-};
+using Client = WireClient;
 
 TEST(EndToEnd, ServerExecutesRequestsAndSurvivesDroppedClients) {
   OdbcSandbox::instance().freshDatabase();  // the server inherits ODBCSYSINI and ODBCINI
