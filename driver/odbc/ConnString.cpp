@@ -22,9 +22,8 @@ bool findKeyword(const std::string &input, const std::string &keyword, std::stri
 }
 
 std::string forwardFilter(const std::string &input, const std::string &serverDsn, bool dropCredentials) {
-    // QNETGETD and QNETDD travel on; the server drops the driver's keywords it does not use.
-    static const char *const alwaysSkipped[] = {"DSN=", "QNETIP=", "QNETTO=", "DRIVER=",
-                                                "QNETPORT=", "QNETENCR=", "QNETSRV="};
+    static const char *const alwaysSkipped[] = {"DSN=",     "QNETIP=",   "QNETTO=",   "DRIVER=", "QNETPORT=",
+                                                "QNETENCR=", "QNETSRV=", "QNETGETD=", "QNETDD="};
     std::string out;
     if (!serverDsn.empty())
         out = "DSN=" + serverDsn + ";";

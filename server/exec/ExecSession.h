@@ -125,12 +125,12 @@ class ExecSession {
   const std::string& clientAddress() const { return client_; }
   // Whether this client may reach the data source; no side effects (for listings).
   bool exposes(const std::string& dataSource) const;
+  // Connection-string keywords the configuration lets clients forward to the data source.
+  std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
   // Like exposes(), but logs a refusal with the client's address; remembers the name.
   bool admits(const std::string& dataSource);
   // The data source last admitted (for the connection's summary line).
   const std::string& dataSourceName() const { return dataSource_; }
-  // Connection-string keywords the configuration lets clients forward to the data source.
-  std::vector<std::string> forwardableKeywords(const std::string& dataSource) const;
 
   // From another thread: cancels the back-end call of the request in progress, if it
   // works on a statement (SQLCancel). Safe at any time while the session exists.

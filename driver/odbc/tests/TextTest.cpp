@@ -90,7 +90,7 @@ TEST(ConnString, ForwardFilter) {
     } cases[] = {
         {"DSN=local;UID=ab;PWD=cd", "srv", true, "DSN=srv;"},
         {"DSN=local;UID=ab;PWD=cd", "srv", false, "DSN=srv;UID=ab;PWD=cd"},
-        {"QNETGETD=0;QNETDD=0;", "", true, "QNETGETD=0;QNETDD=0;"},
+        {"QNETGETD=0;QNETDD=0;", "", true, ""},  // the driver's own keywords stay home
         {"QNETDRV=abc", "", true, "DRIVER=abc"},
         {"QNETDSN=srv;X=1", "", true, "DSN=srv;X=1"},
         {"QNETDSN=srv;X=1", "ini", true, "DSN=ini;X=1"},

@@ -60,6 +60,20 @@ TEST(DriverLibrary, ExportsNothingOfTheOdbc3Api) {
     }
 }
 
+// The wide entry points of ODBC 2.x functions stand beside the 8-bit ones.
+TEST(DriverLibrary, ExportsWideFormsOfTheOdbc2Calls) {
+    Library lib;
+    ASSERT_NE(lib.handle, nullptr) << ::dlerror();
+    for (const char* name : {"SQLConnectW", "SQLDriverConnectW", "SQLErrorW", "SQLExecDirectW", "SQLPrepareW",
+                             "SQLDescribeColW", "SQLColAttributesW", "SQLGetInfoW", "SQLTablesW", "SQLColumnsW",
+                             "SQLSetConnectOptionW", "SQLGetConnectOptionW", "SQLNativeSqlW"}) {
+        EXPECT_NE(::dlsym(lib.handle, name), nullptr) << name;
+    }
+    for (const char* name : {"SQLGetDiagRecW", "SQLColAttributeW", "SQLSetConnectAttrW", "SQLGetConnectAttrW"}) {
+        EXPECT_EQ(::dlsym(lib.handle, name), nullptr) << name;
+    }
+}
+
 TEST(DriverLibrary, LinksNeitherQtNorTheDriverManager) {
     const std::string needed = run(std::string("readelf -d --wide '") + QN_LIBRARY + "' 2>&1");
     ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;

@@ -1,6 +1,9 @@
 #include "backend/Backend.h"
 
 #include <dlfcn.h>
+#include <sqlucode.h>
+
+#include "driver/wire/Utf16.h"
 
 #include <atomic>
 #include <mutex>
@@ -66,24 +69,35 @@ Connection::~Connection() {
   env_.release();
 }
 
+namespace {
+
+// Text for a wide entry point: connecting through one makes the driver manager treat the
+// back end as a Unicode driver, so wide values (SQL_C_WCHAR) pass to it unchanged instead
+// of being narrowed and widened again in the server's locale.
+std::vector<SQLWCHAR> wide(const std::string& text) {
+  qn::Utf16 w = qn::toUtf16(text);
+  std::vector<SQLWCHAR> out(w.begin(), w.end());
+  out.push_back(0);
+  return out;
+}
+
+}  // namespace
+
 SQLRETURN Connection::connect(const std::string& dsn, const std::string& user,
                               const std::string& password) {
-  auto* d = reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn.data()));
-  auto* u = reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.data()));
-  auto* p = reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.data()));
-  SQLRETURN rc = SQLConnect(dbc_.get(), d, SQLSMALLINT(dsn.size()), user.empty() ? nullptr : u,
-                            SQLSMALLINT(user.size()), password.empty() ? nullptr : p,
-                            SQLSMALLINT(password.size()));
+  auto d = wide(dsn), u = wide(user), p = wide(password);
+  SQLRETURN rc = SQLConnectW(dbc_.get(), d.data(), SQL_NTS, user.empty() ? nullptr : u.data(), SQL_NTS,
+                             password.empty() ? nullptr : p.data(), SQL_NTS);
   connected_ = succeeded(rc);
   return rc;
 }
 
 SQLRETURN Connection::driverConnect(const std::string& connectionString) {
-  auto* in = reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.data()));
-  SQLCHAR out[1024] = {};
+  auto in = wide(connectionString);
+  std::vector<SQLWCHAR> out(1024, 0);
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnect(dbc_.get(), nullptr, in, SQLSMALLINT(connectionString.size()),
-                                  out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, in.data(), SQL_NTS, out.data(), SQLSMALLINT(out.size()),
+                                   &outLen, SQL_DRIVER_NOPROMPT);
   connected_ = succeeded(rc);
   return rc;
 }

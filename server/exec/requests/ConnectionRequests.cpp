@@ -54,6 +54,7 @@ std::vector<std::string> connectionStringPairs(const std::string& input) {
 FilteredString filterConnectionString(const std::string& input, const std::vector<std::string>& forwardable) {
   FilteredString result;
   bool dataSource = false;
+  const bool hasDataSource = !dataSourceNames(input).empty();
   auto named = [](const std::string& key, const std::string& name) {
     return key.size() == name.size() && startsWithNoCase(key, name.c_str());
   };
@@ -64,6 +65,9 @@ FilteredString filterConnectionString(const std::string& input, const std::vecto
     while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.erase(0, 1);
     while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back()))) key.pop_back();
     if (key.empty() || startsWithNoCase(key, "QNET")) continue;
+    // A data source names its own driver: a DRIVER beside it (the driver's QNETDRV) has
+    // never been applied.
+    if (named(key, "DRIVER") && hasDataSource) continue;
     bool kept = named(key, "DSN") || named(key, "UID") || named(key, "PWD");
     dataSource = dataSource || named(key, "DSN");
     if (!kept && !server::neverForwarded(key))

@@ -202,7 +202,8 @@ TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords
       {"DSN=a;maxvarcharsize=100; ReadOnly =1", maxVarchar, "DSN=a;maxvarcharsize=100; ReadOnly =1;", ""},
       {"DSN=a;MaxLongVarcharSize=100", maxVarchar, "", "MaxLongVarcharSize"},
       {"DRIVER=SQLite3;Database=/tmp/x.db", none, "", "DRIVER"},
-      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "DRIVER"},
+      {"DSN=a;DRIVER=/tmp/evil.so;Database=/etc/x", maxVarchar, "", "Database"},
+      {"DRIVER=SQLite3;DSN=a", none, "DSN=a;", ""},  // the data source's own driver applies
       {"DSN=a;FILEDSN=/etc/x.dsn;SAVEFILE=/tmp/y", none, "", "FILEDSN"},
       {"DSNX=a;XDSN=b", none, "", "DSNX"},
   };
@@ -213,7 +214,7 @@ TEST(ConnectionStringFilter, KeepsTheDataSourceCredentialsAndForwardableKeywords
   }
   // Even a configuration that names them cannot forward files, libraries or traces.
   const std::vector<std::string> unsafe = {"Driver", "Database", "TraceFile", "SaveFile", "LoadExt"};
-  for (const char* in : {"DSN=a;Driver=x", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
+  for (const char* in : {"Driver=x;UID=u", "DSN=a;Database=/etc/passwd", "DSN=a;TraceFile=/tmp/t",
                          "DSN=a;SaveFile=/tmp/s", "DSN=a;LoadExt=/tmp/e.so"})
     EXPECT_NE(filterConnectionString(in, unsafe).refused, "") << in;
 }

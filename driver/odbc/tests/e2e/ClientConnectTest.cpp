@@ -93,3 +93,64 @@ TEST(RelativeConfigurationFolder, ServerListGoesToItsOwnFile) {
     EXPECT_EQ(readAll(dir / "odbc.ini"), before);
     EXPECT_NE(readAll(dir / "QUILLNET.INI").find("[QNET Servers]"), std::string::npos);
 }
+
+namespace {
+
+// Return codes and SQL states on both handles, call by call, after the data source's
+// server ends the session (PostgreSQL's back end terminated).
+std::string afterBackEndDies(const std::string &dsn, SQLINTEGER version) {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLLEN(version)), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const std::string in = "DSN=" + dsn;
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT)))
+        return "connect failed: " + diagnostics(SQL_HANDLE_DBC, dbc);
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+    SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    auto states = [](SQLSMALLINT type, SQLHANDLE h) {
+        std::string out;
+        for (SQLSMALLINT i = 1;; ++i) {
+            SQLCHAR state[6] = {}, text[1024] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT len = 0;
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len)))
+                return out;
+            out += std::string(reinterpret_cast<char *>(state)) + " ";
+        }
+    };
+    std::string log;
+    auto step = [&](const char *what, SQLRETURN rc) {
+        log += std::string(what) + " " + std::to_string(rc) + " stmt[" + (s ? states(SQL_HANDLE_STMT, s) : "") +
+               "] conn[" + states(SQL_HANDLE_DBC, dbc) + "]\n";
+        if (s)
+            SQLFreeStmt(s, SQL_CLOSE);
+    };
+    step("insert", SQLExecDirect(s, sqlText("SELECT 1"), SQL_NTS));
+    step("terminate", SQLExecDirect(s, sqlText("SELECT pg_terminate_backend(pg_backend_pid())"), SQL_NTS));
+    step("select", SQLExecDirect(s, sqlText("SELECT 2"), SQL_NTS));
+    step("commit", SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT));
+    step("rollback", SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK));
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+    s = SQL_NULL_HSTMT;
+    step("disconnect", SQLDisconnect(dbc));
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return log;
+}
+
+} // namespace
+
+// The server's errors reach the statement and the connection as they do directly.
+TEST(BackEndDies, HandlesCarryTheServersErrorsAsDirectly) {
+    if (!std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
+        GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
+    for (SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2}) {
+        const std::string direct = afterBackEndDies("pgdb", version);
+        EXPECT_NE(direct.find("select -1 stmt[08S01"), std::string::npos) << direct;
+        EXPECT_EQ(afterBackEndDies("quillpg", version), direct) << "ODBC " << version;
+    }
+}

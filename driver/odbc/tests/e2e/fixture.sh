@@ -6,7 +6,10 @@
 set -eu
 action=$1 dir=$2
 
+here=$(dirname "$0")
+
 if [ "$action" = stop ]; then
+    bash "$here/pg_fixture.sh" stop "$dir/pg"
     if [ -f "$dir/server.pid" ]; then
         kill "$(cat "$dir/server.pid")" 2>/dev/null || true
         rm -f "$dir/server.pid"
@@ -17,6 +20,7 @@ fi
 server=$3 driver=$4
 sqlite_driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null || true
+bash "$here/pg_fixture.sh" stop "$dir/pg"
 rm -rf "$dir"
 mkdir -p "$dir"
 export ODBCSYSINI=$dir ODBCINI=$dir/odbc.ini
@@ -50,14 +54,39 @@ Database = $dir/test.db
 
 INI
 
+# A PostgreSQL data source too, when the machine has PostgreSQL.
+bash "$here/pg_fixture.sh" start "$dir/pg"
+expose=srvdb
+if [ -s "$dir/pg/port" ]; then
+    expose="srvdb, pgdb"
+    cat > "$dir/pgdriver.tmpl" <<INI
+[PostgreSQL]
+Description = PostgreSQL (server side)
+Driver = /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so
+INI
+    odbcinst -i -d -f "$dir/pgdriver.tmpl" > /dev/null
+    cat >> "$dir/odbc.ini" <<INI
+[pgdb]
+Driver = PostgreSQL
+Servername = 127.0.0.1
+Port = $(cat "$dir/pg/port")
+Database = postgres
+Username = postgres
+
+INI
+fi
+
 # The server grants what it can by default; a small statement limit to test. Only the
 # data source the tests use is exposed.
 cat > "$dir/server.conf" <<CONF
 maxstatements = 6
-Expose = srvdb
+Expose = $expose
 
 [datasource srvdb]
 ForwardKeywords = JournalMode
+
+[datasource pgdb]
+ForwardKeywords = MaxVarcharSize
 CONF
 
 "$server" --config "$dir/server.conf" --listen 127.0.0.1 --port 0 --port-file "$dir/port" > "$dir/server.log" 2>&1 < /dev/null &
@@ -100,6 +129,12 @@ Driver = QuillNet
 ServerDSN = srvdb
 NetworkAddr = 127.0.0.1
 ServerPort = 0
+
+[quillpg]
+Driver = QuillNet
+ServerDSN = pgdb
+NetworkAddr = 127.0.0.1
+ServerPort = $port
 
 [quill_badsrv]
 Driver = QuillNet

@@ -1,0 +1,146 @@
+// Wide-character entry points beside the 8-bit ones, as the common open drivers ship
+// them: an application (or pyodbc) that speaks UTF-16 gets its text through unchanged,
+// and the driver manager then passes SQL_C_WCHAR data through instead of narrowing it.
+// Each converts its text arguments to UTF-8, calls the 8-bit entry point, and converts
+// text results back. Only the names of ODBC 2.x functions are added.
+#include "Wide.h"
+
+#include "driver/wire/Export.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace qn::odbc;
+using namespace qn::odbc::wide;
+
+QN_EXPORT SQLRETURN SQLConnectW(SQLHDBC dbc, SQLWCHAR *dsn, SQLSMALLINT dsnLen, SQLWCHAR *uid, SQLSMALLINT uidLen,
+                                SQLWCHAR *pwd, SQLSMALLINT pwdLen) {
+    Narrow d(dsn, dsnLen), u(uid, uidLen), p(pwd, pwdLen);
+    return SQLConnect(dbc, d.ptr(), d.len16(), u.ptr(), u.len16(), p.ptr(), p.len16());
+}
+
+QN_EXPORT SQLRETURN SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in, SQLSMALLINT inLen, SQLWCHAR *out,
+                                      SQLSMALLINT capacity, SQLSMALLINT *outLen, SQLUSMALLINT completion) {
+    Narrow input(in, inLen);
+    std::vector<char> room = narrowRoom(capacity);
+    SQLSMALLINT got = 0;
+    const SQLRETURN rc = SQLDriverConnect(dbc, window, input.ptr(), input.len16(),
+                                          out ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
+                                          static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got,
+                                          completion);
+    if (!succeeded(rc))
+        return rc;
+    bool cut = false;
+    const long units = copyWide(std::string(room.data()), out, capacity, cut);
+    if (outLen)
+        *outLen = static_cast<SQLSMALLINT>(units);
+    return truncatedOnConnection(dbc, rc, cut);
+}
+
+QN_EXPORT SQLRETURN SQLErrorW(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLWCHAR *state, SQLINTEGER *native,
+                              SQLWCHAR *message, SQLSMALLINT capacity, SQLSMALLINT *length) {
+    SQLCHAR narrowState[6] = {};
+    std::vector<char> room = narrowRoom(capacity);
+    SQLSMALLINT got = 0;
+    const SQLRETURN rc = SQLError(env, dbc, stmt, narrowState, native, reinterpret_cast<SQLCHAR *>(room.data()),
+                                  static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got);
+    if (!succeeded(rc))
+        return rc;
+    bool cut = false;
+    if (state)
+        copyWide(reinterpret_cast<char *>(narrowState), state, 6, cut);
+    const long units = copyWide(std::string(room.data()), message, capacity, cut);
+    if (length)
+        *length = static_cast<SQLSMALLINT>(units);
+    // SQLError reports its own cut message without a diagnostic of its own.
+    return cut && rc == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : rc;
+}
+
+QN_EXPORT SQLRETURN SQLExecDirectW(SQLHSTMT h, SQLWCHAR *text, SQLINTEGER length) {
+    Narrow sql(text, length);
+    return SQLExecDirect(h, sql.ptr(), sql.len32());
+}
+
+QN_EXPORT SQLRETURN SQLPrepareW(SQLHSTMT h, SQLWCHAR *text, SQLINTEGER length) {
+    Narrow sql(text, length);
+    return SQLPrepare(h, sql.ptr(), sql.len32());
+}
+
+QN_EXPORT SQLRETURN SQLNativeSqlW(SQLHDBC dbc, SQLWCHAR *in, SQLINTEGER inLen, SQLWCHAR *out, SQLINTEGER capacity,
+                                  SQLINTEGER *outLen) {
+    Narrow sql(in, inLen);
+    std::vector<char> room = narrowRoom(capacity + static_cast<long>(sql.text.size()));
+    SQLINTEGER got = 0;
+    const SQLRETURN rc = SQLNativeSql(dbc, sql.ptr(), sql.len32(), out ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
+                                      static_cast<SQLINTEGER>(room.size()), &got);
+    if (!succeeded(rc))
+        return rc;
+    bool cut = false;
+    const long units = copyWide(std::string(room.data()), out, capacity, cut);
+    if (outLen)
+        *outLen = static_cast<SQLINTEGER>(units);
+    return truncatedOnConnection(dbc, rc, cut);
+}
+
+QN_EXPORT SQLRETURN SQLDescribeColW(SQLHSTMT h, SQLUSMALLINT column, SQLWCHAR *name, SQLSMALLINT capacity,
+                                    SQLSMALLINT *nameLength, SQLSMALLINT *type, SQLULEN *precision, SQLSMALLINT *scale,
+                                    SQLSMALLINT *nullable) {
+    std::vector<char> room = narrowRoom(capacity);
+    SQLSMALLINT got = 0;
+    SQLSMALLINT sqlType = 0;
+    const SQLRETURN rc =
+        SQLDescribeCol(h, column, name ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
+                       static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got, &sqlType, precision,
+                       scale, nullable);
+    if (!succeeded(rc))
+        return rc;
+    if (type)
+        *type = sqlType;
+    bool cut = false;
+    const long units = copyWide(std::string(room.data()), name, capacity, cut);
+    if (nameLength)
+        *nameLength = static_cast<SQLSMALLINT>(units);
+    return truncatedOn(h, rc, cut);
+}
+
+QN_EXPORT SQLRETURN SQLColAttributesW(SQLHSTMT h, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
+                                      SQLSMALLINT capacity, SQLSMALLINT *length, SQLLEN *number) {
+    if (!textAttribute(field)) {
+        SQLLEN value = 0;
+        return SQLColAttributes(h, column, field, text, capacity, length, number ? number : &value);
+    }
+    // Capacity and length of a text attribute count bytes.
+    const long units = capacity / static_cast<long>(sizeof(SQLWCHAR));
+    std::vector<char> room = narrowRoom(units);
+    SQLSMALLINT got = 0;
+    const SQLRETURN rc =
+        SQLColAttributes(h, column, field, room.data(), static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)),
+                         &got, number);
+    if (!succeeded(rc))
+        return rc;
+    bool cut = false;
+    const long full = copyWide(std::string(room.data()), static_cast<SQLWCHAR *>(text), units, cut);
+    if (length)
+        *length = static_cast<SQLSMALLINT>(full * static_cast<long>(sizeof(SQLWCHAR)));
+    return truncatedOn(h, rc, cut);
+}
+
+QN_EXPORT SQLRETURN SQLSetCursorNameW(SQLHSTMT h, SQLWCHAR *name, SQLSMALLINT length) {
+    Narrow n(name, length);
+    return SQLSetCursorName(h, n.ptr(), n.len16());
+}
+
+QN_EXPORT SQLRETURN SQLGetCursorNameW(SQLHSTMT h, SQLWCHAR *name, SQLSMALLINT capacity, SQLSMALLINT *length) {
+    std::vector<char> room = narrowRoom(capacity);
+    SQLSMALLINT got = 0;
+    const SQLRETURN rc = SQLGetCursorName(h, reinterpret_cast<SQLCHAR *>(room.data()),
+                                          static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got);
+    if (!succeeded(rc))
+        return rc;
+    bool cut = false;
+    const long units = copyWide(std::string(room.data()), name, capacity, cut);
+    if (length)
+        *length = static_cast<SQLSMALLINT>(units);
+    return truncatedOn(h, rc, cut);
+}
