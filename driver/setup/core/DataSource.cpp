@@ -80,6 +80,7 @@ bool installDriver(const std::string &driverPath, const std::string &setupPath) 
         add("Setup=" + setupPath);
     add("ExFetchMapping=0");
     list.push_back('\0');
+    // unixODBC's SQLInstallDriver insists on an installation file; the Ex form takes the list alone.
     char path[292] = {};
     WORD pathLength = 0;
     DWORD usage = 0;

@@ -59,6 +59,8 @@ protected:
                 return;
             script.shown = true;
             script.parented = modal->parentWidget() == &host;
+            EXPECT_EQ(modal->objectName(), "dlgConnectPrompt");
+            EXPECT_EQ(modal->windowTitle(), "Quill Net Internet Driver");
             if (script.answer)
                 script.answer(modal);
             else
