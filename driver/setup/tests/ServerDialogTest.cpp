@@ -6,6 +6,7 @@
 
 #include "driver/setup/ui/ServerListDialogs.h"
 #include "driver/setup/ui/ServerPropertiesDialog.h"
+#include "driver/setup/ui/SetupDialog.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -172,6 +173,24 @@ TEST_F(DialogTest, DataSourceListShowsWhatTheServerOffersOrWhyNot) {
         child<QPushButton>(&list, "cmdOk")->click();
         EXPECT_EQ(list.chosenDataSource(), "other");
     }
+    // The setup dialog's "..." beside the server data source asks the chosen server.
+    addServer("Office", {"127.0.0.1", std::to_string(server.port()), "No", ""});
+    writeDsn("sales", {{"ServerDSN", "srvdb"}, {"ServerName", "Office"}, {"NetworkAddr", "127.0.0.1"},
+                       {"ServerPort", std::to_string(server.port()).c_str()}, {"TryIP", "No"}});
+    SetupRecord record;
+    prepareRecord(record, nullptr, kConfigDsn, "Quill Net Internet Driver", "DSN=sales\0");
+    SetupDialog setup(nullptr, record);
+    ASSERT_TRUE(setup.prepare());
+    whenModal([](QWidget *list) {
+        EXPECT_EQ(list->windowTitle(), "Office Data Sources");
+        auto *names = list->findChild<QListWidget *>("lstDataSources");
+        EXPECT_EQ(names->currentItem()->text(), "srvdb");
+        names->setCurrentItem(names->findItems("other", Qt::MatchExactly).first());
+        list->findChild<QPushButton *>("cmdOk")->click();
+    });
+    child<QPushButton>(&setup, "cmdServerDsns")->click();
+    EXPECT_EQ(child<QLineEdit>(&setup, "txtServerDsn")->text(), "other");
+
     target.port = std::to_string(unusedPort());
     ServerDataSourcesDialog refused(nullptr, target, QString());
     prompts.expectMessage("Communication error: The connection was refused. Check that the Quill Net Server is "
