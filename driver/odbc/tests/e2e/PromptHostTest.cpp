@@ -30,6 +30,7 @@ std::string port() {
 struct Script {
     bool shown = false;
     bool parented = false;
+    QString name;
     std::function<void(QWidget *)> answer;
 };
 
@@ -59,7 +60,7 @@ protected:
                 return;
             script.shown = true;
             script.parented = modal->parentWidget() == &host;
-            EXPECT_EQ(modal->objectName(), "dlgConnectPrompt");
+            script.name = modal->objectName();
             EXPECT_EQ(modal->windowTitle(), "Quill Net Internet Driver");
             if (script.answer)
                 script.answer(modal);
@@ -103,6 +104,7 @@ TEST_F(PromptHost, PromptShowsTheDialogOnTheApplicationsWindow) {
     ASSERT_EQ(connect("DSN=quill", SQL_DRIVER_PROMPT), SQL_SUCCESS) << error();
     EXPECT_TRUE(script.shown);
     EXPECT_TRUE(script.parented);
+    EXPECT_EQ(script.name, "dlgConnectPrompt");
     EXPECT_NE(output.find("QNETSRV=127.0.0.1;QNETPORT=" + port() + ";QNETDSN=srvdb;"), std::string::npos) << output;
 }
 
@@ -125,11 +127,34 @@ TEST_F(PromptHost, CompleteModesAskOnlyWhenSomethingIsMissing) {
         // The driver manager itself refuses the prompting modes without a window.
     };
     for (const Case &c : cases) {
-        script = Script{false, false, chooseLocal};
+        script = Script{false, false, QString(), chooseLocal};
         EXPECT_EQ(connect(c.in, c.mode, c.window), SQL_SUCCESS) << c.in << ": " << error();
         EXPECT_EQ(script.shown, c.asks) << c.in;
         SQLDisconnect(dbc);
     }
+}
+
+// The installer reaches the setup library through Setup= and shows the setup dialog on
+// the application's window; the data source it writes then connects without a prompt.
+TEST_F(PromptHost, ADataSourceMadeInTheSetupDialogConnects) {
+    script.answer = [](QWidget *setup) {
+        EXPECT_EQ(setup->findChild<QLineEdit *>("txtDataSourceName")->text(), "made_in_dialog");
+        setup->findChild<QLineEdit *>("txtDescription")->setText("from the dialog");
+        chooseLocal(setup);
+    };
+    ASSERT_TRUE(SQLConfigDataSource(reinterpret_cast<HWND>(host.winId()), ODBC_ADD_DSN, "QuillNet",
+                                    "DSN=made_in_dialog\0"));
+    EXPECT_EQ(script.name, "dlgSetup");
+    EXPECT_TRUE(script.parented);
+    script = Script{};
+    ASSERT_EQ(connect("DSN=made_in_dialog", SQL_DRIVER_NOPROMPT), SQL_SUCCESS) << error();
+    EXPECT_FALSE(script.shown);
+    // Cancel in the dialog: nothing is written and the installer reports failure.
+    EXPECT_FALSE(SQLConfigDataSource(reinterpret_cast<HWND>(host.winId()), ODBC_ADD_DSN, "QuillNet",
+                                     "DSN=cancelled_in_dialog\0"));
+    char value[64] = {};
+    SQLGetPrivateProfileString("cancelled_in_dialog", "Driver", "(none)", value, sizeof value, "odbc.ini");
+    EXPECT_STREQ(value, "(none)");
 }
 
 TEST_F(PromptHost, NoPromptNeverAsks) {
