@@ -149,6 +149,29 @@ TEST_F(DialogTest, FindPortFindsARunningServer) {
     EXPECT_EQ(child<QLineEdit>(&properties, "txtServerPort")->text(), QString::number(server.port()));
 }
 
+TEST_F(DialogTest, FindPortSaysWhenNoServerAnswers) {
+    // A centre whose whole search range has no listener, so every probe is refused at once.
+    int centre = 21000 + int(getpid() % 5000);
+    for (bool clear = false; !clear; centre += 71) {
+        clear = true;
+        for (int port = centre - 5; port <= centre + 65 && clear; ++port)
+            clear = freePortFrom(port) == port;
+    }
+    centre -= 71;
+    ServerPropertiesDialog properties(nullptr, QString());
+    child<QLineEdit>(&properties, "txtServerName")->setText("Nowhere");
+    child<QLineEdit>(&properties, "txtNetworkAddress")->setText("127.0.0.1");
+    child<QLineEdit>(&properties, "txtServerPort")->setText(QString::number(centre));
+    prompts.expectMessage("Warning: This operation may take a few minutes. Continue?", caption(),
+                          PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
+    prompts.expectMessage(QString("No Quill Net server was found on 127.0.0.1 between port %1 and %2.")
+                              .arg(centre - 5)
+                              .arg(centre + 65),
+                          caption(), PromptIcon::Information, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(&properties, "cmdFindPort")->click();
+    EXPECT_EQ(child<QLineEdit>(&properties, "txtServerPort")->text(), QString::number(centre));
+}
+
 TEST_F(DialogTest, DataSourceListShowsWhatTheServerOffersOrWhyNot) {
     // The server's own data sources live in the same private folder.
     writeFile(privateOdbcDir() + "/odbcinst.ini",
