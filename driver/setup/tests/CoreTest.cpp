@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <odbcinst.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,18 +21,23 @@ using qn::test::readFile;
 
 std::string userIni() { return privateOdbcDir() + "/user.ini"; }
 
+std::string trimmed(const std::string &s) {
+    const std::size_t first = s.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
 // The keys of one section of an ini file, in file order.
 std::vector<std::pair<std::string, std::string>> section(const std::string &file, const std::string &name) {
     std::vector<std::pair<std::string, std::string>> keys;
     bool inside = false;
-    std::smatch m;
-    const std::string text = readFile(file);
-    std::istringstream lines(text);
+    std::istringstream lines(readFile(file));
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, m, std::regex(R"(\s*\[(.*)\]\s*)"))) {
-            inside = m[1] == name;
-        } else if (inside && std::regex_match(line, m, std::regex(R"(\s*([^=]*?)\s*=\s*(.*?)\s*)"))) {
-            keys.emplace_back(m[1], m[2]);
+        line = trimmed(line);
+        if (!line.empty() && line.front() == '[' && line.back() == ']') {
+            inside = line.substr(1, line.size() - 2) == name;
+        } else if (inside && line.find('=') != std::string::npos) {
+            const std::size_t eq = line.find('=');
+            keys.emplace_back(trimmed(line.substr(0, eq)), trimmed(line.substr(eq + 1)));
         }
     }
     return keys;
