@@ -59,8 +59,8 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
     setWindowTitle(driverCaption());
     setObjectName(setupMode() ? "dlgSetup" : "dlgConnectPrompt");
     auto *layout = new QVBoxLayout(this);
-    auto *top = new QFormLayout;
     if (setupMode()) {
+        auto *top = new QFormLayout;
         name_ = namedField(this, "txtDataSourceName", 10001, 32);
         description_ = namedField(this, "txtDescription", 10002, 255);
         top->addRow(buddyLabel(QStringLiteral("Data Source &Name:"), name_), name_);
