@@ -5,8 +5,9 @@
 #include "ItemSchema.h"
 #include "core/Helpers.h"
 #include "core/ProgramValues.h"
+#include "core/Prompt.h"
 #include "core/SettingKeys.h"
-#include "ui/MainWindow.h"
+#include "ItemsWindow.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -97,31 +98,22 @@ bool ProgramHost::acquireSingleInstance()
 
 void ProgramHost::createMainWindow()
 {
-    window_ = std::make_unique<MainWindow>();
-    // Window load: the stored size (the designed size when none, or not a number).
-    window_->setHeightTwips(readWindowSize(keys::MainFormHeight, MainWindow::DesignedHeightTwips)
-                                .value_or(MainWindow::DesignedHeightTwips));
-    window_->setWidthTwips(readWindowSize(keys::MainFormWidth, MainWindow::DesignedWidthTwips)
-                               .value_or(MainWindow::DesignedWidthTwips));
-    window_->setCloseHandler([this] { runCloseSequence(*this); });
     browser_ = std::make_unique<ItemBrowser>(*db_);
-    window_->setViewCaption(noViewCaption());
+    window_ = std::make_unique<ItemsWindow>(*browser_);
+    window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
+    if (connectWindow)
+        connectWindow(*window_);
+    window_->load();
+    window_->setCloseHandler([this] { runCloseSequence(*this); });
 }
 
 void ProgramHost::selectView(StartView view)
 {
     switch (view) {
-    case StartView::All: browser_->selectView(ItemView::All); break;
-    case StartView::Active: browser_->selectView(ItemView::Active); break;
-    case StartView::Inactive: browser_->selectView(ItemView::Inactive); break;
+    case StartView::All: window_->selectView(ItemView::All); break;
+    case StartView::Active: window_->selectView(ItemView::Active); break;
+    case StartView::Inactive: window_->selectView(ItemView::Inactive); break;
     }
-    window_->setViewCaption(browser_->caption());
-    showCounters();
-}
-
-void ProgramHost::showCounters()
-{
-    window_->setCounters(browser_->position(), browser_->total());
 }
 
 void ProgramHost::closeSplash()
@@ -166,16 +158,29 @@ void ProgramHost::deleteFile(const QString& path)
 void ProgramHost::showMainWindow()
 {
     window_->show();
-    if (envFlag("GW_CLOSE_WHEN_SHOWN")) {
-        // Test hook: report what the window shows, then close it like the user would.
-        QTimer::singleShot(0, window_.get(), [w = window_.get()] {
+    const QString shot = qEnvironmentVariable("GW_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        // Tool hook (tools/screenshot.sh): a picture of the main window once it settled.
+        QTimer::singleShot(800, window_.get(), [w = window_.get(), shot] {
+            if (!w->grab().save(shot))
+                std::fprintf(stderr, "could not save %s\n", qPrintable(shot));
+            w->close();
+        });
+    }
+    const QString whenShown = qEnvironmentVariable("GW_CLOSE_WHEN_SHOWN");
+    if (!whenShown.isEmpty() && whenShown != QLatin1String("0")) {
+        // Test hook: report what the window shows, then close it like the user would
+        // ("report": only report).
+        const bool close = whenShown != QLatin1String("report");
+        QTimer::singleShot(0, window_.get(), [w = window_.get(), close] {
             const QByteArray line = (QStringLiteral("shown ") + w->objectName() + QStringLiteral(": ")
                                      + w->windowTitle() + QStringLiteral(" | Item: ") + w->positionText()
                                      + QStringLiteral(" of ") + w->totalText() + QChar('\n'))
                                         .toUtf8();
             std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
             std::fflush(stderr);
-            w->close();
+            if (close)
+                w->close();
         });
     }
 }
@@ -202,7 +207,7 @@ void ProgramHost::commitRecord()
     if (!browser_)
         return;
     try {
-        browser_->commit();
+        window_->commitRecord();
     } catch (const DbException& e) {
         throw failureOf(e);
     }
@@ -210,8 +215,30 @@ void ProgramHost::commitRecord()
 
 void ProgramHost::showMaintenanceWindow()
 {
-    if (maintenanceWindow)
-        maintenanceWindow();
+    runMaintenance(window_.get(), *this);
+}
+
+void ProgramHost::closeConnections()
+{
+    if (window_)
+        window_->detachBrowser();
+    browser_.reset();
+    values().ItemDatabase = nullptr;
+    db_.reset();
+}
+
+void ProgramHost::reopenDatabase()
+{
+    DbError error;
+    db_ = Database::open(values().DatabasePath, OpenMode::Shared, &error);
+    if (!db_) {
+        showStandardError(error.number, error.source, error.description);
+        return;
+    }
+    values().ItemDatabase = db_.get();
+    browser_ = std::make_unique<ItemBrowser>(*db_);
+    if (window_)
+        window_->setBrowser(*browser_);
 }
 
 QDateTime ProgramHost::now()
@@ -231,11 +258,15 @@ double ProgramHost::windowWidthTwips()
 
 void ProgramHost::endProgram()
 {
-    // Every other window goes without its own close handling; the main window is closing.
+    // Every other window goes without its own close handling. The main window is either
+    // closing already or ends after an archive or restore, without its close sequence.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != window_.get())
             w->hide();
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    if (window_)
+        window_->skipCloseSequence();
+    // exit(), not quit(): quit() would close every window and so run their close handling.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 } // namespace gw

@@ -4,6 +4,7 @@
 
 #include "core/Startup.h"
 #include "core/SystemInfo.h"
+#include "MaintWindow.h"
 
 #include <functional>
 #include <memory>
@@ -12,19 +13,21 @@ namespace gw {
 
 class Database;
 class ItemBrowser;
-class MainWindow;
+class ItemsWindow;
 class SplashWindow;
 
-class ProgramHost : public StartupHost, public CloseHost {
+class ProgramHost : public StartupHost, public CloseHost, public MaintenanceHost {
 public:
     ProgramHost();
     ~ProgramHost() override;
 
     // Hooks of windows that other parts of the program provide; they do nothing until set.
     std::function<void()> dailyUpgradeCheck;
-    std::function<void()> maintenanceWindow;
+    // Called after the main window is created, before its load step: other parts set the
+    // window's command hooks here.
+    std::function<void(ItemsWindow&)> connectWindow;
 
-    MainWindow* mainWindow() const { return window_.get(); }
+    ItemsWindow* mainWindow() const { return window_.get(); }
 
     // StartupHost
     OpenFailure openDatabase(const QString& path) override;
@@ -49,19 +52,22 @@ public:
     // CloseHost
     void resetMousePointer() override;
     void commitRecord() override;
-    void showMaintenanceWindow() override;
+    void showMaintenanceWindow() override; // File > Maintenance and the backup reminder's OK
     QDateTime now() override;
     double windowHeightTwips() override;
     double windowWidthTwips() override;
-    void endProgram() override;
+    void endProgram() override; // also the maintenance window's, after an archive or restore
+
+    // MaintenanceHost
+    void closeConnections() override;
+    void reopenDatabase() override;
 
 private:
-    void showCounters();
 
     std::unique_ptr<Database> db_;
     std::unique_ptr<ItemBrowser> browser_;
     std::unique_ptr<SplashWindow> splash_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ItemsWindow> window_;
     InstanceLock lock_;
 };
 

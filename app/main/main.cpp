@@ -1,7 +1,9 @@
 // Gavelwise: start-up, then the main window until it closes.
 
 #include "CommandLine.h"
+#include "ItemsWindow.h"
 #include "ProgramHost.h"
+#include "Termination.h"
 #include "core/ProgramDir.h"
 #include "core/Prompt.h"
 #include "core/SettingsStore.h"
@@ -71,7 +73,14 @@ int main(int argc, char** argv)
     {
         gw::ProgramHost host;
         switch (gw::runStartup(gw::resolveProgramDir(), host)) {
-        case gw::StartupResult::Running: rc = QApplication::exec(); break;
+        case gw::StartupResult::Running: {
+            gw::TerminationRequests ending([&host] {
+                if (host.mainWindow())
+                    host.mainWindow()->close();
+            });
+            rc = QApplication::exec();
+            break;
+        }
         case gw::StartupResult::AlreadyRunning: rc = 0; break;
         case gw::StartupResult::MissingDatabase:
         case gw::StartupResult::OpenFailed:

@@ -24,7 +24,7 @@ struct ConnectionContext {
     std::uint32_t maxStatements = 0;    // statements allowed; 0 = no limit
     const ServerConfig* config = nullptr;
     // Filled by the handler for the connection's summary line.
-    std::string dataSource;             // the data source it connected to, if any
+    std::string dataSource;             // the data source it asked for and may reach, if any
     std::uint64_t statements = 0;       // statements executed
 };
 

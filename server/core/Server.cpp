@@ -48,6 +48,7 @@ constexpr int kAcceptPauseMs = 100;        // after an accept failure
 constexpr std::int64_t kLingerMs = 500;    // a refused client's last input is read this long
 constexpr std::size_t kMaxLingering = 64;  // beyond this refused sockets close at once
 constexpr int kRefusalLinesPerSecond = 10;
+constexpr std::int64_t kPendingGraceMs = 100;  // before a silent socket may be evicted
 
 }  // namespace
 
@@ -234,6 +235,14 @@ int Server::watch(std::vector<pollfd>& fds, std::vector<std::shared_ptr<Connecti
                 break;
         }
     }
+    // Silent sockets beyond MaxPendingHandshakes lose their thread once past the grace.
+    for (Occupancy o = occupancy(); o.pending > config_.maxPendingHandshakes; o = occupancy()) {
+        if (!o.evictable) {
+            wait = std::min(wait, o.nextEvictable - now);
+            break;
+        }
+        endSession(o.evictable, ConnectionState::Evicted);
+    }
     return static_cast<int>(std::max<std::int64_t>(wait, 1));
 }
 
@@ -306,20 +315,23 @@ void Server::acceptReady() {
 }
 
 void Server::admit(int fd, const std::string& peer) {
-    // The limit comes before any per-client resource: no thread, no buffers.
-    if (active_.load() >= config_.maxConnections) {
-        refuseAtOnce(fd, peer, "too many connections");
-        return;
-    }
     std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t pending = 0;
-    for (const auto& c : connections_) {
-        if (!c->finished.load() && !c->state.ending() &&
-            c->state.phase() == ConnectionState::Handshake) {
-            ++pending;
+    const Occupancy now = occupancy();
+    // The limit comes before any per-client resource: no thread, no buffers. A socket
+    // that has stayed silent past the grace gives up its place to the newcomer.
+    if (now.occupied >= config_.maxConnections) {
+        // Pending connections past their cap give way even when young.
+        auto victim = now.evictable ? now.evictable
+                      : now.pending >= config_.maxPendingHandshakes ? now.oldest
+                                                                    : nullptr;
+        if (!victim) {
+            refuseAtOnce(fd, peer, "too many connections");
+            return;
         }
+        endSession(victim, ConnectionState::Evicted);
+    } else if (now.pending >= config_.maxPendingHandshakes && now.evictable) {
+        endSession(now.evictable, ConnectionState::Evicted);
     }
-    if (pending >= config_.maxPendingHandshakes) evictOldestPending();
 
     auto conn = std::make_shared<Connection>();
     conn->fd = fd;
@@ -351,18 +363,30 @@ void Server::admit(int fd, const std::string& peer) {
     connections_.push_back(std::move(conn));
 }
 
-// Silent sockets must not keep real clients from their handshake: the one that has waited
-// longest makes room. Called with mutex_ held.
-void Server::evictOldestPending() {
-    std::shared_ptr<Connection> oldest;
+// Counts under mutex_. A connection ended before its handshake holds nothing but a thread
+// leaving a read: counting it would let a burst of silent sockets lock real clients out.
+Server::Occupancy Server::occupancy() const {
+    Occupancy o;
+    const std::int64_t now = steadyMs();
+    // Young pending connections are spared: a burst of real clients arrives in one
+    // accept batch, before any of them could send its handshake.
+    const std::int64_t grace = std::min<std::int64_t>(kPendingGraceMs, config_.handshakeTimeoutMs / 2);
     for (const auto& c : connections_) {
-        if (c->finished.load() || c->state.ending() ||
-            c->state.phase() != ConnectionState::Handshake) {
-            continue;
+        if (c->finished.load()) continue;
+        const bool beforeHandshake = c->state.phase() == ConnectionState::Handshake;
+        const bool ending = c->state.ending();
+        if (ending && beforeHandshake) continue;
+        ++o.occupied;
+        if (!beforeHandshake || ending) continue;
+        ++o.pending;
+        if (!o.oldest || c->state.since() < o.oldest->state.since()) o.oldest = c;
+        if (now - c->state.since() < grace) {
+            o.nextEvictable = std::min(o.nextEvictable, c->state.since() + grace);
+        } else if (!o.evictable || c->state.since() < o.evictable->state.since()) {
+            o.evictable = c;
         }
-        if (!oldest || c->state.since() < oldest->state.since()) oldest = c;
     }
-    if (oldest) endSession(oldest, ConnectionState::Evicted);
+    return o;
 }
 
 // The "no thread" refusal without a thread: sent now, then the client's last input is

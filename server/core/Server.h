@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <climits>
 #include <deque>
 #include <list>
 #include <memory>
@@ -67,7 +68,14 @@ private:
     void acceptReady();
     void admit(int fd, const std::string& peer);
     void refuseAtOnce(int fd, const std::string& peer, const char* why);
-    void evictOldestPending();
+    struct Occupancy {
+        std::size_t occupied = 0;  // connections that count against MaxConnections
+        std::size_t pending = 0;   // of those, before their handshake
+        std::shared_ptr<Connection> oldest;     // the oldest pending one
+        std::shared_ptr<Connection> evictable;  // the same, if it is past the grace
+        std::int64_t nextEvictable = INT64_MAX;  // when the next pending one will be
+    };
+    Occupancy occupancy() const;
     int watch(std::vector<::pollfd>& fds, std::vector<std::shared_ptr<Connection>>& busy);
     void endSession(const std::shared_ptr<Connection>& c, ConnectionState::Reason why);
     void drainLingering(const std::vector<::pollfd>& fds, std::size_t first);

@@ -55,7 +55,7 @@ bool ExecSession::admits(const std::string& dataSource) {
     dataSource_ = dataSource;
     return true;
   }
-  server::logLine("client " + client_ + ": refused data source '" + dataSource + "'");
+  server::logWarning("client " + client_ + ": refused data source '" + dataSource + "'");
   return false;
 }
 

@@ -287,6 +287,10 @@ TEST(CoreTest, StopCancelsCallsAndEndsWithinTheGracePeriod) {
         EXPECT_GE(took, c.atLeastMs) << c.honourCancel << c.secondStop;
         EXPECT_LE(took, c.atMostMs) << c.honourCancel << c.secondStop;
         EXPECT_EQ(running->result.load(), c.expectFinished);
+        // After a forced stop the cancel may still be on its way.
+        for (int i = 0; i < 200 && blocker.cancels.load() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_EQ(blocker.cancels.load(), 1);
         blocker.release();  // lets the stuck thread go so the test can clean up
     }

@@ -17,6 +17,10 @@ unit=$prefix/lib/systemd/system/quillnet-server.service
 grep -qx "ExecStart=$prefix/bin/quillnet-server --config $prefix/etc/quillnet/server.conf" "$unit" \
     || fail "ExecStart does not name the installed program: $(grep ExecStart= "$unit")"
 grep -q '@' "$unit" && fail "unfilled placeholder in the unit"
+if command -v systemd-analyze > /dev/null; then
+    out=$(systemd-analyze verify --man=no "$unit" 2>&1) || fail "systemd-analyze: $out"
+    [ -z "$out" ] || fail "systemd-analyze: $out"
+fi
 "$prefix/bin/quillnet-server" --help > /dev/null || fail "installed server does not run"
 # The example is valid, but names a data source this machine lacks: the check says so.
 export ODBCSYSINI=$prefix ODBCINI=$prefix/odbc.ini

@@ -1,6 +1,7 @@
 // Speed figures of the item database on 100,000 items: opening the All view (with the move
 // to the last record for the count), single steps, and a find over the descriptions.
 
+#include "BenchSupport.h"
 #include "ItemBrowser.h"
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
@@ -10,58 +11,17 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 using namespace gw;
+using gw::bench::ms;
+using gw::bench::report;
 
 namespace {
 
 constexpr int Items = 100000;
-
-double ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-bool fill(Database& db)
-{
-    sqlite3* h = db.handle();
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "INSERT INTO Items (EbayID, ShortDescription, Description, Reserve, MinBid, "
-                       "DateAuctionStarted, DateAuctionEnds, Active, ImageLocation) "
-                       "VALUES (?, ?, ?, 100000, 10000, '2000-05-01T10:00:00', '2000-05-08T10:00:00', ?, 'Left')",
-                       -1, &st, nullptr);
-    for (int i = 1; i <= Items; ++i) {
-        const QByteArray id = QByteArray::number(100000000 + i);
-        const QByteArray title = "Item number " + QByteArray::number(i);
-        QByteArray body = "A fine old thing in good condition, lot " + QByteArray::number(i)
-                          + ". Ships from the shop the next day after payment clears.";
-        if (i == Items - 10)
-            body += " Genuine brass needle lamp.";
-        sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, title.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, body.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 4, i % 3 == 0 ? 0 : 1);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            return false;
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    return sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-void report(const char* what, std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    double sum = 0;
-    for (double s : samples)
-        sum += s;
-    std::printf("%-44s mean %8.3f ms   median %8.3f ms   max %8.3f ms   (%zu runs)\n", what,
-                sum / double(samples.size()), samples[samples.size() / 2], samples.back(), samples.size());
-}
 
 } // namespace
 
@@ -82,7 +42,7 @@ int main()
             return 1;
         }
         createItemsTable(*db, true);
-        if (!fill(*db)) {
+        if (!gw::bench::fillItems(*db, Items, Items - 10)) {
             std::fprintf(stderr, "fill failed\n");
             return 1;
         }

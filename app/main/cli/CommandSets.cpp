@@ -5,6 +5,7 @@ namespace gw::cli {
 void addProgramCommands(Dispatcher& d)
 {
     addInfoCommands(d);
+    addItemCommands(d);
 }
 
 }  // namespace gw::cli

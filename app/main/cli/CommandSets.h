@@ -7,5 +7,6 @@ class Dispatcher;
 
 void addProgramCommands(Dispatcher& d);  // calls every add function below
 void addInfoCommands(Dispatcher& d);
+void addItemCommands(Dispatcher& d);
 
 }  // namespace gw::cli

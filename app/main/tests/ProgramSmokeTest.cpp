@@ -29,7 +29,7 @@ protected:
     void copyProgram(bool withDatabase)
     {
         ASSERT_TRUE(QDir().mkpath(programDir()));
-        QStringList files = {"gavwis2", "logormsm.gif"};
+        QStringList files = {"gavwis2", "logormsm.gif", "GWHeritage.html", "libcvstretch.so", "libcvtally.so"};
         if (withDatabase)
             files << "gw2.mdb";
         for (const QString& f : files) {
@@ -39,7 +39,7 @@ protected:
         }
     }
 
-    ProgramRun run()
+    ProgramRun run(const QString& whenShown = QStringLiteral("1"))
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,7 +47,7 @@ protected:
         env.insert("GW_SETTINGS_FILE", settingsFile());
         env.insert("GW_INSTANCE_LOCK", lockFile());
         env.insert("GW_SKIP_SPLASH_PAUSE", "1");
-        env.insert("GW_CLOSE_WHEN_SHOWN", "1");
+        env.insert("GW_CLOSE_WHEN_SHOWN", whenShown);
         env.insert("GW_PROMPT_STDERR", "1");
         env.insert("XDG_DATA_HOME", root.filePath("data")); // no per-user folder
         env.insert("XDG_RUNTIME_DIR", root.filePath("run"));
@@ -57,11 +57,20 @@ protected:
         ProgramRun r;
         if (!p.waitForStarted(10000))
             return r;
+        if (whenShown == QLatin1String("report")) {
+            // The operating system ends the program once its window is up.
+            p.setReadChannel(QProcess::StandardError);
+            QByteArray seen;
+            while (!seen.contains("shown frmItems") && p.waitForReadyRead(30000))
+                seen += p.readAllStandardError();
+            r.errors = QString::fromUtf8(seen);
+            p.terminate();
+        }
         r.finished = p.waitForFinished(60000);
         if (!r.finished)
             p.kill();
         r.exitCode = p.exitCode();
-        r.errors = QString::fromUtf8(p.readAllStandardError());
+        r.errors += QString::fromUtf8(p.readAllStandardError());
         return r;
     }
 
@@ -90,6 +99,18 @@ TEST_F(ProgramTest, StartsOnTheDeliveredDatabaseAndClosesCleanly)
     EXPECT_NE(setting("Options", "MainFormHeight"), "<absent>");
     EXPECT_FALSE(QFile::exists(QDir(programDir()).filePath("Start.htm")));
     EXPECT_FALSE(QFile::exists(QDir(programDir()).filePath("Leave.htm")));
+}
+
+TEST_F(ProgramTest, TerminationRequestRunsTheCloseSequence)
+{
+    copyProgram(true);
+    const ProgramRun r = run(QStringLiteral("report"));
+    ASSERT_TRUE(r.finished) << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains("shown frmItems")) << r.errors.toStdString();
+    EXPECT_NE(setting("Options", "MainFormHeight"), "<absent>");
+    // The window came up with the stretch control from the program folder.
+    EXPECT_FALSE(r.errors.contains("not registered")) << r.errors.toStdString();
 }
 
 TEST_F(ProgramTest, SavedWindowSizeStaysTheSameFromRunToRun)

@@ -1,4 +1,3 @@
-#include "ui/MainWindow.h"
 #include "ui/QtPrompt.h"
 #include "ui/SplashWindow.h"
 
@@ -123,45 +122,6 @@ TEST(QtPromptTest, LocalFilesOpenAsFileAddresses)
     for (const auto& c : cases)
         EXPECT_EQ(QtPrompt::urlFor(c.target), QString(c.url)) << c.target;
     EXPECT_EQ(QtPrompt::displayText("a\r\nb\rc\nd"), "a\nb\nc\nd");
-}
-
-TEST(MainWindowTest, FrameCountersButtonsAndCloseHandler)
-{
-    MainWindow w;
-    EXPECT_EQ(w.objectName(), "frmItems");
-    EXPECT_EQ(w.windowTitle(), "Gavelwise Heritage");
-    w.setViewCaption("Gavelwise - Viewing All Auctions...");
-    w.setCounters("3", "12");
-    EXPECT_EQ(w.windowTitle(), "Gavelwise - Viewing All Auctions...");
-    EXPECT_EQ(w.positionText(), "3");
-    EXPECT_EQ(w.totalText(), "12");
-
-    const QList<QAction*> actions = w.toolBar()->actions();
-    auto indexOf = [&](const char* key) {
-        for (int i = 0; i < actions.size(); ++i)
-            if (actions[i]->objectName() == QLatin1String(key))
-                return i;
-        return -1;
-    };
-    const int spell = indexOf("SpellCheck");
-    ASSERT_GT(spell, 0);
-    ASSERT_TRUE(actions[spell - 1]->isSeparator());
-    w.hideSmallScreenButtons();
-    for (int i = 0; i < actions.size(); ++i) {
-        const bool hidden = i == spell - 1 || i == spell || i == indexOf("Find");
-        EXPECT_EQ(actions[i]->isVisible(), !hidden) << actions[i]->objectName().toStdString();
-    }
-
-    w.setWidthTwips(9000);
-    EXPECT_NEAR(w.widthTwips(), 9000, w.twipsPerPixel());
-
-    int closes = 0;
-    w.setCloseHandler([&] { ++closes; });
-    w.show();
-    EXPECT_TRUE(w.close());
-    w.show();
-    w.close();
-    EXPECT_EQ(closes, 1);
 }
 
 TEST(SplashWindowTest, VersionLineWithoutBorderButtons)

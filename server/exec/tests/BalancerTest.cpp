@@ -141,7 +141,14 @@ TEST(Balancer, ClientsKeepWorkingWhenOneOfTwoServersStops) {
   EXPECT_LE(failedWhileStopping, kClients) << "at most the sessions in flight on the stopped server";
 
   // New connections all reach the remaining server.
-  const size_t servedByB = sessionsIn(b.log());
+  // The last sessions' summary lines may still be on their way: wait until they stop.
+  size_t servedByB = sessionsIn(b.log());
+  for (;;) {
+    std::this_thread::sleep_for(200ms);
+    const size_t again = sessionsIn(b.log());
+    if (again == servedByB) break;
+    servedByB = again;
+  }
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(insertRow(balancer.port(), 90000 + i)) << i;
   // Summary lines are written as the sessions end, a moment after the client left.
   for (int i = 0; i < 100 && sessionsIn(b.log()) < servedByB + 10; ++i) std::this_thread::sleep_for(20ms);

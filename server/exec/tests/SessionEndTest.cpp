@@ -1,5 +1,6 @@
 // The real server with this executor: calls of clients that are gone are cancelled, a
 // stop ends within its grace period, and only exposed data sources are reachable.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -77,6 +78,43 @@ TEST(SessionEnd, SigtermCancelsRunningCallsAndExitsWithinTheGracePeriod) {
   auto reply = busy.client.receive(&data, 2);
   if (reply) {
     EXPECT_EQ(int16_t(*reply & 0xFFFF), SQL_ERROR);
+  }
+}
+
+// PostgreSQL's driver does not give up a COPY FROM STDIN when cancelled: the grace
+// period, or a second SIGTERM, ends the server anyway, naming the call left running.
+TEST(SessionEnd, ACallThatIgnoresTheCancelEndsTheServerAtTheGracePeriod) {
+  if (!getenv("QN_TEST_PG_PORT")) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
+  OdbcSandbox::instance();  // the server inherits its ODBC configuration
+  for (bool secondSignal : {false, true}) {
+    qn::test::ServerProcess server("Expose = qnpg\nGracePeriod = 1.5\n");
+    ASSERT_TRUE(server.started()) << server.log();
+    WireClient client(server.port());
+    ASSERT_TRUE(client.handshake());
+    ASSERT_EQ(client.connectTo("qnpg"), 0) << client.firstError() << "\n" << server.log();
+    uint32_t stmt = client.allocStatement();
+    ASSERT_EQ(client.execDirect(stmt, "create temporary table copied(a integer)"), 0);
+    std::string sql = "copy copied from stdin";
+    ASSERT_TRUE(client.send(req(11), 0x4000, Req().hstmt(stmt).t(sql).l(int32_t(sql.size()))));
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    server.signal(SIGTERM);
+    if (secondSignal) {
+      std::this_thread::sleep_for(200ms);
+      server.signal(SIGTERM);
+    }
+    const int status = server.wait(4000ms);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_NE(status, -1) << "still running four seconds after SIGTERM\n" << server.log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << server.log();
+    EXPECT_NE(server.log().find("request 11 for"), std::string::npos) << server.log();
+    if (secondSignal) {
+      EXPECT_LT(took, 1000ms) << "a second SIGTERM does not wait";
+      EXPECT_NE(server.log().find("second stop signal"), std::string::npos) << server.log();
+    } else {
+      EXPECT_GE(took, 1400ms);
+      EXPECT_NE(server.log().find("grace period over"), std::string::npos) << server.log();
+    }
   }
 }
 

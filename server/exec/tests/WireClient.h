@@ -78,6 +78,17 @@ class WireClient {
   int16_t execDirect(uint32_t stmt, const std::string& sql) {
     return request(11, Req().hstmt(stmt).t(sql).l(int32_t(sql.size())));
   }
+  // The connection's first error record ("STATE message"), through request 10.
+  std::string firstError() {
+    Req r;
+    r.h(0x9, 1).h(0x7, 1).hstmt(0).out(0x1204, 6).out(0x1206, 4).out(0x1204, 512).s(512).out(0x1205, 2);
+    std::vector<uint8_t> data;
+    if (request(10, r, &data) != 0) return "";
+    Reply rep(data);
+    std::string state = rep.t();
+    rep.l();
+    return state + " " + rep.t();
+  }
   uint32_t allocStatement() {
     std::vector<uint8_t> data;
     if (request(3, Req().out(0x1208, 4), &data) != 0) return 0;
