@@ -21,6 +21,8 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
     case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: return SQL_C_TIMESTAMP;
     case SQL_BIT: return SQL_C_BIT;
     case SQL_TINYINT: return SQL_C_STINYINT;
+    // Wide text defaults like 8-bit text, as its data sources give it to 8-bit calls.
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_CHAR;
     default: return SQL_C_BINARY;
     }
 }

@@ -23,38 +23,26 @@ QN_EXPORT SQLRETURN SQLConnectW(SQLHDBC dbc, SQLWCHAR *dsn, SQLSMALLINT dsnLen, 
 QN_EXPORT SQLRETURN SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in, SQLSMALLINT inLen, SQLWCHAR *out,
                                       SQLSMALLINT capacity, SQLSMALLINT *outLen, SQLUSMALLINT completion) {
     Narrow input(in, inLen);
-    std::vector<char> room = narrowRoom(capacity);
+    Answer a(capacity);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, window, input.ptr(), input.len16(),
-                                          out ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
-                                          static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got,
-                                          completion);
-    if (!succeeded(rc))
-        return rc;
-    bool cut = false;
-    const long units = copyWide(std::string(room.data()), out, capacity, cut);
-    if (outLen)
-        *outLen = static_cast<SQLSMALLINT>(units);
-    return truncatedOnConnection(dbc, rc, cut);
+    const SQLRETURN rc = SQLDriverConnect(dbc, window, input.ptr(), input.len16(), a.ptr(),
+                                          a.size16(), &got, completion);
+    return succeeded(rc) ? truncatedOnConnection(dbc, rc, a.give(out, capacity, outLen)) : rc;
 }
 
 QN_EXPORT SQLRETURN SQLErrorW(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLWCHAR *state, SQLINTEGER *native,
                               SQLWCHAR *message, SQLSMALLINT capacity, SQLSMALLINT *length) {
     SQLCHAR narrowState[6] = {};
-    std::vector<char> room = narrowRoom(capacity);
+    Answer a(capacity);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc = SQLError(env, dbc, stmt, narrowState, native, reinterpret_cast<SQLCHAR *>(room.data()),
-                                  static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got);
+    const SQLRETURN rc = SQLError(env, dbc, stmt, narrowState, native, a.ptr(), a.size16(), &got);
     if (!succeeded(rc))
         return rc;
     bool cut = false;
     if (state)
         copyWide(reinterpret_cast<char *>(narrowState), state, 6, cut);
-    const long units = copyWide(std::string(room.data()), message, capacity, cut);
-    if (length)
-        *length = static_cast<SQLSMALLINT>(units);
     // SQLError reports its own cut message without a diagnostic of its own.
-    return cut && rc == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : rc;
+    return a.give(message, capacity, length) && rc == SQL_SUCCESS ? SQL_SUCCESS_WITH_INFO : rc;
 }
 
 QN_EXPORT SQLRETURN SQLExecDirectW(SQLHSTMT h, SQLWCHAR *text, SQLINTEGER length) {
@@ -70,38 +58,21 @@ QN_EXPORT SQLRETURN SQLPrepareW(SQLHSTMT h, SQLWCHAR *text, SQLINTEGER length) {
 QN_EXPORT SQLRETURN SQLNativeSqlW(SQLHDBC dbc, SQLWCHAR *in, SQLINTEGER inLen, SQLWCHAR *out, SQLINTEGER capacity,
                                   SQLINTEGER *outLen) {
     Narrow sql(in, inLen);
-    std::vector<char> room = narrowRoom(capacity + static_cast<long>(sql.text.size()));
+    Answer a(capacity + static_cast<long>(sql.text.size()));
     SQLINTEGER got = 0;
-    const SQLRETURN rc = SQLNativeSql(dbc, sql.ptr(), sql.len32(), out ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
-                                      static_cast<SQLINTEGER>(room.size()), &got);
-    if (!succeeded(rc))
-        return rc;
-    bool cut = false;
-    const long units = copyWide(std::string(room.data()), out, capacity, cut);
-    if (outLen)
-        *outLen = static_cast<SQLINTEGER>(units);
-    return truncatedOnConnection(dbc, rc, cut);
+    const SQLRETURN rc = SQLNativeSql(dbc, sql.ptr(), sql.len32(), a.ptr(),
+                                      static_cast<SQLINTEGER>(a.room.size()), &got);
+    return succeeded(rc) ? truncatedOnConnection(dbc, rc, a.give(out, capacity, outLen)) : rc;
 }
 
 QN_EXPORT SQLRETURN SQLDescribeColW(SQLHSTMT h, SQLUSMALLINT column, SQLWCHAR *name, SQLSMALLINT capacity,
                                     SQLSMALLINT *nameLength, SQLSMALLINT *type, SQLULEN *precision, SQLSMALLINT *scale,
                                     SQLSMALLINT *nullable) {
-    std::vector<char> room = narrowRoom(capacity);
+    Answer a(capacity);
     SQLSMALLINT got = 0;
-    SQLSMALLINT sqlType = 0;
     const SQLRETURN rc =
-        SQLDescribeCol(h, column, name ? reinterpret_cast<SQLCHAR *>(room.data()) : nullptr,
-                       static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got, &sqlType, precision,
-                       scale, nullable);
-    if (!succeeded(rc))
-        return rc;
-    if (type)
-        *type = sqlType;
-    bool cut = false;
-    const long units = copyWide(std::string(room.data()), name, capacity, cut);
-    if (nameLength)
-        *nameLength = static_cast<SQLSMALLINT>(units);
-    return truncatedOn(h, rc, cut);
+        SQLDescribeCol(h, column, a.ptr(), a.size16(), &got, type, precision, scale, nullable);
+    return succeeded(rc) ? truncatedOn(h, rc, a.give(name, capacity, nameLength)) : rc;
 }
 
 QN_EXPORT SQLRETURN SQLColAttributesW(SQLHSTMT h, SQLUSMALLINT column, SQLUSMALLINT field, SQLPOINTER text,
@@ -112,18 +83,11 @@ QN_EXPORT SQLRETURN SQLColAttributesW(SQLHSTMT h, SQLUSMALLINT column, SQLUSMALL
     }
     // Capacity and length of a text attribute count bytes.
     const long units = capacity / static_cast<long>(sizeof(SQLWCHAR));
-    std::vector<char> room = narrowRoom(units);
+    Answer a(units);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc =
-        SQLColAttributes(h, column, field, room.data(), static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)),
-                         &got, number);
-    if (!succeeded(rc))
-        return rc;
-    bool cut = false;
-    const long full = copyWide(std::string(room.data()), static_cast<SQLWCHAR *>(text), units, cut);
-    if (length)
-        *length = static_cast<SQLSMALLINT>(full * static_cast<long>(sizeof(SQLWCHAR)));
-    return truncatedOn(h, rc, cut);
+    const SQLRETURN rc = SQLColAttributes(h, column, field, a.ptr(), a.size16(), &got, number);
+    return succeeded(rc) ? truncatedOn(h, rc, a.give(static_cast<SQLWCHAR *>(text), units, length, sizeof(SQLWCHAR)))
+                         : rc;
 }
 
 QN_EXPORT SQLRETURN SQLSetCursorNameW(SQLHSTMT h, SQLWCHAR *name, SQLSMALLINT length) {
@@ -132,15 +96,8 @@ QN_EXPORT SQLRETURN SQLSetCursorNameW(SQLHSTMT h, SQLWCHAR *name, SQLSMALLINT le
 }
 
 QN_EXPORT SQLRETURN SQLGetCursorNameW(SQLHSTMT h, SQLWCHAR *name, SQLSMALLINT capacity, SQLSMALLINT *length) {
-    std::vector<char> room = narrowRoom(capacity);
+    Answer a(capacity);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc = SQLGetCursorName(h, reinterpret_cast<SQLCHAR *>(room.data()),
-                                          static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got);
-    if (!succeeded(rc))
-        return rc;
-    bool cut = false;
-    const long units = copyWide(std::string(room.data()), name, capacity, cut);
-    if (length)
-        *length = static_cast<SQLSMALLINT>(units);
-    return truncatedOn(h, rc, cut);
+    const SQLRETURN rc = SQLGetCursorName(h, a.ptr(), a.size16(), &got);
+    return succeeded(rc) ? truncatedOn(h, rc, a.give(name, capacity, length)) : rc;
 }

@@ -89,12 +89,12 @@ QN_EXPORT SQLRETURN SQLSetConnectOptionW(SQLHDBC dbc, SQLUSMALLINT option, SQLUL
 QN_EXPORT SQLRETURN SQLGetConnectOptionW(SQLHDBC dbc, SQLUSMALLINT option, SQLPOINTER value) {
     if (optionType(option) != OptionType::String || !value)
         return SQLGetConnectOption(dbc, option, value);
-    std::vector<char> room(SQL_MAX_OPTION_STRING_LENGTH * 3 + 8, '\0');
-    const SQLRETURN rc = SQLGetConnectOption(dbc, option, room.data());
+    Answer a(SQL_MAX_OPTION_STRING_LENGTH);
+    const SQLRETURN rc = SQLGetConnectOption(dbc, option, a.ptr());
     if (!succeeded(rc))
         return rc;
-    bool cut = false;
-    copyWide(std::string(room.data()), static_cast<SQLWCHAR *>(value), SQL_MAX_OPTION_STRING_LENGTH + 1, cut);
+    const bool cut = a.give(static_cast<SQLWCHAR *>(value), SQL_MAX_OPTION_STRING_LENGTH + 1,
+                            static_cast<SQLINTEGER *>(nullptr));
     return truncatedOnConnection(dbc, rc, cut);
 }
 
@@ -128,15 +128,10 @@ QN_EXPORT SQLRETURN SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER buffe
         return SQLGetInfo(dbc, type, buffer, capacity, length);
     // Capacity and length count bytes.
     const long units = capacity / static_cast<long>(sizeof(SQLWCHAR));
-    std::vector<char> room = narrowRoom(units);
+    Answer a(units);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc =
-        SQLGetInfo(dbc, type, room.data(), static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)), &got);
-    if (!succeeded(rc))
-        return rc;
-    bool cut = false;
-    const long full = copyWide(std::string(room.data()), static_cast<SQLWCHAR *>(buffer), units, cut);
-    if (length)
-        *length = static_cast<SQLSMALLINT>(full * static_cast<long>(sizeof(SQLWCHAR)));
-    return truncatedOnConnection(dbc, rc, cut);
+    const SQLRETURN rc = SQLGetInfo(dbc, type, a.ptr(), a.size16(), &got);
+    return succeeded(rc)
+               ? truncatedOnConnection(dbc, rc, a.give(static_cast<SQLWCHAR *>(buffer), units, length, sizeof(SQLWCHAR)))
+               : rc;
 }

@@ -310,7 +310,8 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
             return SQL_ERROR;
         *indicator = ind;
     }
-    if (data && length >= 1 && ind >= 1) {
+    // A fixed-size value comes whole whatever length the data source reports for it.
+    if (data && length >= 1 && (ind >= 1 || (fixed > 0 && ind >= 0))) {
         std::uint32_t got = 0;
         if (!req.getBound(1, data, static_cast<std::uint32_t>(length), got))
             return SQL_ERROR;

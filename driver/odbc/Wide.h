@@ -60,6 +60,23 @@ inline long copyWide(const std::string &text, SQLWCHAR *dest, long capacity, boo
     return static_cast<long>(wide.size());
 }
 
+// The 8-bit answer of a call, given back as wide characters.
+struct Answer {
+    std::vector<char> room;
+    explicit Answer(long units) : room(narrowRoom(units)) {}
+    SQLCHAR *ptr() { return reinterpret_cast<SQLCHAR *>(room.data()); }
+    SQLSMALLINT size16() const { return static_cast<SQLSMALLINT>(std::min<std::size_t>(room.size(), 32767)); }
+    // Copies it into `capacity` units at `dest` and its full length (in units, times
+    // `unitBytes` for lengths that count bytes) to `length`; true when it was cut.
+    template <typename Length> bool give(SQLWCHAR *dest, long capacity, Length *length, long unitBytes = 1) {
+        bool cut = false;
+        const long units = copyWide(std::string(room.data()), dest, capacity, cut);
+        if (length)
+            *length = static_cast<Length>(units * unitBytes);
+        return cut;
+    }
+};
+
 // A cut answer: SQL_SUCCESS becomes SQL_SUCCESS_WITH_INFO with "01004" on the handle.
 inline SQLRETURN truncated(SQLRETURN rc, bool cut, std::mutex &lock, ErrorRecord &rec) {
     if (!cut || rc != SQL_SUCCESS)

@@ -207,6 +207,7 @@ ColumnDescription describeColumn(Statement& s, SQLUSMALLINT column) {
   d.rc = SQLDescribeCol(s.h(), column, name.data(), SQLSMALLINT(name.size()), &length, &d.sqlType,
                         &d.precision, &d.scale, &d.nullable);
   if (backend::succeeded(d.rc)) {
+    d.sqlType = narrowTextType(d.sqlType);
     d.name = reinterpret_cast<char*>(name.data());
     d.rc = SQL_SUCCESS;
   }
@@ -246,10 +247,10 @@ void writeRowCounter(Statement& s, ItemWriter& out) {
 }
 
 void writeOutputParameters(Statement& s, ItemWriter& out) {
-  // Only output values go back: the client passes over the numbers it does not get,
-  // and an input parameter's buffer is the caller's, never written.
+  // Only output values go back, of parameters the last execution used: the client passes
+  // over the numbers it does not get, and an input parameter's buffer is the caller's.
   for (auto& [number, b] : s.params)
-    if (b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT)
+    if ((b.paramType == SQL_PARAM_OUTPUT || b.paramType == SQL_PARAM_INPUT_OUTPUT) && b.executed)
       writeBindingItems(number, b, s.paramsetSize, out);
 }
 

@@ -191,6 +191,13 @@ void registerPositionRequests(std::map<int, RequestFn>& table);
 void registerCatalogRequests(std::map<int, RequestFn>& table);
 void registerBulkRequests(std::map<int, RequestFn>& table);
 
+// The back end is connected through the wide calls (so wide values pass unchanged), which
+// makes some drivers describe text as wide types; clients get the types the same data
+// source gives an 8-bit connection.
+inline SQLSMALLINT narrowTextType(SQLSMALLINT t) {
+  return t == SQL_WCHAR ? SQL_CHAR : t == SQL_WVARCHAR ? SQL_VARCHAR : t == SQL_WLONGVARCHAR ? SQL_LONGVARCHAR : t;
+}
+
 // One column's description, with the name read whole whatever its length.
 struct ColumnDescription {
   SQLRETURN rc = SQL_ERROR;

@@ -5,6 +5,7 @@
 
 #include "driver/wire/Utf16.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -73,30 +74,35 @@ namespace {
 
 // Text for a wide entry point: connecting through one makes the driver manager treat the
 // back end as a Unicode driver, so wide values (SQL_C_WCHAR) pass to it unchanged instead
-// of being narrowed and widened again in the server's locale.
-std::vector<SQLWCHAR> wide(const std::string& text) {
-  qn::Utf16 w = qn::toUtf16(text);
-  std::vector<SQLWCHAR> out(w.begin(), w.end());
-  out.push_back(0);
-  return out;
-}
+// of being narrowed and widened again in the server's locale. Lengths are given: with
+// SQL_NTS unixODBC 2.3.11 reads a whole name buffer's worth past the text.
+struct Wide {
+  std::vector<SQLWCHAR> units;
+  explicit Wide(const std::string& text) {
+    qn::Utf16 w = qn::toUtf16(text);
+    units.assign(w.begin(), w.end());
+    units.push_back(0);
+  }
+  SQLWCHAR* ptr() { return units.data(); }
+  SQLSMALLINT length() const { return SQLSMALLINT(std::min<size_t>(units.size() - 1, 32767)); }
+};
 
 }  // namespace
 
 SQLRETURN Connection::connect(const std::string& dsn, const std::string& user,
                               const std::string& password) {
-  auto d = wide(dsn), u = wide(user), p = wide(password);
-  SQLRETURN rc = SQLConnectW(dbc_.get(), d.data(), SQL_NTS, user.empty() ? nullptr : u.data(), SQL_NTS,
-                             password.empty() ? nullptr : p.data(), SQL_NTS);
+  Wide d(dsn), u(user), p(password);
+  SQLRETURN rc = SQLConnectW(dbc_.get(), d.ptr(), d.length(), user.empty() ? nullptr : u.ptr(), u.length(),
+                             password.empty() ? nullptr : p.ptr(), p.length());
   connected_ = succeeded(rc);
   return rc;
 }
 
 SQLRETURN Connection::driverConnect(const std::string& connectionString) {
-  auto in = wide(connectionString);
+  Wide in(connectionString);
   std::vector<SQLWCHAR> out(1024, 0);
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, in.data(), SQL_NTS, out.data(), SQLSMALLINT(out.size()),
+  SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, in.ptr(), in.length(), out.data(), SQLSMALLINT(out.size()),
                                    &outLen, SQL_DRIVER_NOPROMPT);
   connected_ = succeeded(rc);
   return rc;

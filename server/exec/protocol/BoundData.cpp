@@ -50,6 +50,7 @@ int16_t defaultCType(int16_t sqlType) {
     case SQL_TIMESTAMP: return SQL_C_TIMESTAMP;
     case SQL_BIT: return SQL_C_BIT;
     case SQL_TINYINT: return SQL_C_STINYINT;
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR: return SQL_C_CHAR;
     default: return SQL_C_BINARY;
   }
 }
@@ -82,6 +83,8 @@ bool allSpecial(const std::vector<int32_t>& values, size_t rows) {
 
 // Length of the single-row data item: the value and its terminator, within the buffer.
 size_t singleRowLength(const Binding& b, int32_t indicator) {
+  // A fixed-size value travels whole, whatever length its driver reports.
+  if (storageSize(b.cType)) return b.elementSize();
   size_t n;
   if (indicator == SQL_NTS) {
     const auto* p = reinterpret_cast<const char*>(b.data.data());

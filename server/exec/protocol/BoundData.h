@@ -63,6 +63,7 @@ struct Binding {
   bool singleInput(size_t n) const { return parameter && paramType == SQL_PARAM_INPUT && n == 1; }
   // Set when a value arrived larger than the buffer, which then grew (a rebind is due).
   bool grown = false;
+  bool executed = false;  // a parameter of the last execution
   size_t grownLength = 0;
   SQLLEN* indicatorPointer() { return hasIndicator ? indicators.data() : nullptr; }
 };

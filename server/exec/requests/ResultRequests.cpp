@@ -122,6 +122,7 @@ int16_t colAttributes(ExecSession& s, ItemReader& in, ItemWriter& out) {
                                            text.data(), SQLSMALLINT(std::max<int64_t>(room, 0)), &len,
                                            &value), st);
   if (!backend::succeeded(code)) return code;
+  if (descriptor == SQL_COLUMN_TYPE || descriptor == SQL_DESC_TYPE) value = narrowTextType(SQLSMALLINT(value));
   if (textArea.present && bufferLength > 0)
     out.putStringFitting(std::string(text.data(), strnlen(text.data(), text.size())), room);
   if (length.present) out.putShort(len);
@@ -204,7 +205,10 @@ int16_t getData(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (!indicatorArea.present && indicator == SQL_NULL_DATA)
     return ExecSession::fail(st.errors, "22002", "Indicator variable required but not supplied.");
   if (indicatorArea.present) out.putLong(int32_t(std::max<SQLLEN>(std::min<SQLLEN>(indicator, 0x7FFFFFFF), -0x7FFFFFFF)));
-  if (buffer.present && bufferLength >= 1 && (!indicatorArea.present || indicator >= 1))
+  // A fixed-size value is whole whatever length its driver reports (some report 0).
+  bool fixedSize = storageSize(cType) > 0;
+  if (buffer.present && bufferLength >= 1 &&
+      (!indicatorArea.present || indicator >= 1 || (fixedSize && indicator >= 0)))
     out.putBinary(data.data(), validBytes(cType, indicator, capacity));
   return code;
 }

@@ -97,6 +97,7 @@ int16_t execute(ExecSession& s, ItemReader& in, ItemWriter& out, bool direct) {
   readBoundItems(st.params, st.paramsetSize, in);
   rc = rebindGrownParameters(st);
   if (!backend::succeeded(rc)) return s.record(rc, st);
+  for (auto& [number, b] : st.params) b.executed = true;
   st.processed = 0;
   st.pending = {};
   rc = direct ? SQLExecDirect(st.h(), sqlText(sql), SQLINTEGER(sql.size())) : SQLExecute(st.h());

@@ -220,16 +220,18 @@ TEST(OutputParameters, OnlyOutputValuesGoBack) {
     b.sent[0] = sent;
     b.indicators[0] = now;
     std::memcpy(b.data.data(), data, 4);
+    b.executed = n != 4;
     st.params[n] = std::move(b);
   };
   add(1, SQL_PARAM_INPUT, SQL_NTS, 2, "ab\0\0");
   add(2, SQL_PARAM_OUTPUT, 0, 3, "xyz\0");
   add(3, SQL_PARAM_INPUT, 1, 1, "q\0\0\0");
+  add(4, SQL_PARAM_OUTPUT, 0, 3, "new\0");  // bound after the execution
   std::vector<uint8_t> bytes;
   ItemWriter w(bytes);
   writeOutputParameters(st, w);
   Reply r(bytes);
-  EXPECT_EQ(r.b(3), le32({3})) << "input values never go back";
+  EXPECT_EQ(r.b(3), le32({3})) << "input values never go back, nor parameters bound since";
   EXPECT_EQ(r.b(3), (std::vector<uint8_t>{'x', 'y', 'z', 0}));
   EXPECT_TRUE(r.atEnd());
 

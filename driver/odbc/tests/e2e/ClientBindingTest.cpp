@@ -1,7 +1,9 @@
 // Binding faults seen with real clients, each through unixODBC.
 #include "ClientFixture.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -100,6 +102,23 @@ TEST_F(Binding, InputBuffersAreNeverWritten) {
     EXPECT_EQ(ix, 2);
     EXPECT_EQ(iy, 2);
     // The buffers live on this stack frame only.
+    SQLFreeStmt(s, SQL_RESET_PARAMS);
+}
+
+// An output parameter bound after the statement ran gets nothing from that execution.
+TEST_F(Binding, OutputParameterBoundAfterTheExecutionIsLeftAlone) {
+    char in[8] = "abc";
+    SQLLEN inLen = SQL_NTS;
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(s, 1, SQL_PARAM_INPUT_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, in, sizeof in, &inLen)));
+    ASSERT_TRUE(SQL_SUCCEEDED(exec("SELECT ?"))) << errors();
+    char late[8] = "ZZZZZZZ";
+    SQLLEN lateLen = 77;
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLBindParameter(s, 2, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, late, sizeof late, &lateLen)));
+    SQLFreeStmt(s, SQL_CLOSE);
+    EXPECT_STREQ(late, "ZZZZZZZ");
+    EXPECT_EQ(lateLen, 77);
     SQLFreeStmt(s, SQL_RESET_PARAMS);
 }
 
@@ -215,4 +234,45 @@ TEST_F(Binding2, DriverOwnOptionsWriteThirtyTwoBits) {
     ASSERT_EQ(SQLGetConnectOption(dbc, 4286, &g.value), SQL_SUCCESS);
     EXPECT_EQ(g.value, 0u);
     EXPECT_EQ(g.guard, 0xDEADBEEF);
+}
+
+namespace {
+
+// SQLGetData into a numeric structure: return code and the structure's bytes.
+std::string numericResult(const std::string &dsn) {
+    Session c(dsn);
+    if (!c.failure.empty())
+        return c.failure;
+    SQL_NUMERIC_STRUCT num;
+    std::memset(&num, 0xAB, sizeof num);
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLExecDirect(c.s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(c.s);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLGetData(c.s, 1, SQL_C_NUMERIC, &num, sizeof num, &ind);
+    std::string out = std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&num), sizeof num);
+    // The same bound to the column.
+    SQLFreeStmt(c.s, SQL_CLOSE);
+    SQL_NUMERIC_STRUCT bound;
+    std::memset(&bound, 0xAB, sizeof bound);
+    rc = SQLBindCol(c.s, 1, SQL_C_NUMERIC, &bound, sizeof bound, &ind);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLExecDirect(c.s, sqlText("SELECT CAST(-12345.67 AS numeric(10,2))"), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLFetch(c.s);
+    out += " bound " + std::to_string(rc) + ":" + std::string(reinterpret_cast<char *>(&bound), sizeof bound);
+    SQLFreeStmt(c.s, SQL_UNBIND);
+    return out;
+}
+
+} // namespace
+
+// A numeric structure arrives as the data source fills it directly.
+TEST(NumericStructure, ArrivesAsDirectly) {
+    if (!postgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
+    const std::string direct = numericResult("pgdb");
+    EXPECT_EQ(direct.substr(0, 2), "0:") << "the data source fills it";
+    EXPECT_EQ(numericResult("quillpg"), direct);
 }

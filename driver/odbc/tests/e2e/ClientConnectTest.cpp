@@ -12,21 +12,10 @@
 
 namespace {
 
-// A connect that is expected to fail, with its diagnostics.
+// A connect that is expected to fail, with its diagnostics ("connected" otherwise).
 std::string failedConnect(const std::string &in) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    const SQLRETURN rc =
-        SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    std::string out = SQL_SUCCEEDED(rc) ? "connected" : diagnostics(SQL_HANDLE_DBC, dbc);
-    if (SQL_SUCCEEDED(rc))
-        SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return out;
+    Session c(in.substr(4));
+    return c.failure.empty() ? "connected" : c.failure;
 }
 
 // The fixture's server forwards JournalMode to its SQLite data source, nothing else.
@@ -99,29 +88,13 @@ namespace {
 // Return codes and SQL states on both handles, call by call, after the data source's
 // server ends the session (PostgreSQL's back end terminated).
 std::string afterBackEndDies(const std::string &dsn, SQLINTEGER version) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT s = SQL_NULL_HSTMT;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLLEN(version)), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    const std::string in = "DSN=" + dsn;
-    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT)))
-        return "connect failed: " + diagnostics(SQL_HANDLE_DBC, dbc);
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+    Session c(dsn, version);
+    if (!c.failure.empty())
+        return "connect failed: " + c.failure;
+    SQLHDBC dbc = c.dbc;
+    SQLHSTMT &s = c.s;
     SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-    auto states = [](SQLSMALLINT type, SQLHANDLE h) {
-        std::string out;
-        for (SQLSMALLINT i = 1;; ++i) {
-            SQLCHAR state[6] = {}, text[1024] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT len = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len)))
-                return out;
-            out += std::string(reinterpret_cast<char *>(state)) + " ";
-        }
-    };
+    auto states = [](SQLSMALLINT type, SQLHANDLE h) { return diagnostics(type, h, true); };
     std::string log;
     auto step = [&](const char *what, SQLRETURN rc) {
         log += std::string(what) + " " + std::to_string(rc) + " stmt[" + (s ? states(SQL_HANDLE_STMT, s) : "") +
@@ -137,8 +110,6 @@ std::string afterBackEndDies(const std::string &dsn, SQLINTEGER version) {
     SQLFreeHandle(SQL_HANDLE_STMT, s);
     s = SQL_NULL_HSTMT;
     step("disconnect", SQLDisconnect(dbc));
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return log;
 }
 
@@ -146,7 +117,7 @@ std::string afterBackEndDies(const std::string &dsn, SQLINTEGER version) {
 
 // The server's errors reach the statement and the connection as they do directly.
 TEST(BackEndDies, HandlesCarryTheServersErrorsAsDirectly) {
-    if (!std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
+    if (!postgresAvailable())
         GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
     for (SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2}) {
         const std::string direct = afterBackEndDies("pgdb", version);

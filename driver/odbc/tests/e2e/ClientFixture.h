@@ -4,15 +4,18 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 inline SQLCHAR *sqlText(const char *s) { return reinterpret_cast<SQLCHAR *>(const_cast<char *>(s)); }
 
-// Every diagnostic of a handle, one per line: "STATE message".
-inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
+// Every diagnostic of a handle, one per line: "STATE message" (or "STATE " each).
+inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h, bool statesOnly = false) {
     std::string all;
     for (SQLSMALLINT i = 1;; ++i) {
         SQLCHAR state[6] = {}, text[1024] = {};
@@ -20,9 +23,58 @@ inline std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
         SQLSMALLINT len = 0;
         if (!SQL_SUCCEEDED(SQLGetDiagRec(type, h, i, state, &native, text, sizeof text, &len)))
             break;
-        all += reinterpret_cast<char *>(state) + std::string(" ") + reinterpret_cast<char *>(text) + "\n";
+        all += reinterpret_cast<char *>(state) + std::string(" ");
+        if (!statesOnly)
+            all += reinterpret_cast<char *>(text) + std::string("\n");
     }
     return all;
+}
+
+// One connection and statement of an application to a data source, by name; `failure`
+// holds the diagnostics of a connect that failed. Wide: connected through
+// SQLDriverConnectW, as a Unicode application is.
+struct Session {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT s = SQL_NULL_HSTMT;
+    std::string failure;
+
+    explicit Session(const std::string &dsn, SQLINTEGER version = SQL_OV_ODBC3, bool wide = false) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQLLEN(version)), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        const std::string in = "DSN=" + dsn;
+        std::u16string win(in.begin(), in.end());
+        const SQLRETURN rc =
+            wide ? SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR *>(win.data()), SQL_NTS, nullptr, 0,
+                                     nullptr, SQL_DRIVER_NOPROMPT)
+                 : SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(rc))
+            failure = diagnostics(SQL_HANDLE_DBC, dbc);
+        else
+            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+    }
+    ~Session() {
+        if (s)
+            SQLFreeHandle(SQL_HANDLE_STMT, s);
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+    bool run(const std::string &sql) {
+        const SQLRETURN rc = SQLExecDirect(s, sqlText(sql.c_str()), SQL_NTS);
+        SQLFreeStmt(s, SQL_CLOSE);
+        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+    }
+};
+
+// Whether the fixture started a PostgreSQL data source (pgdb, and quillpg through the bridge).
+inline bool postgresAvailable() {
+    const char *dir = std::getenv("ODBCSYSINI");
+    return dir && std::ifstream(std::string(dir) + "/pg/port").good();
 }
 
 // An application of either ODBC version connected to a data source of the fixture.

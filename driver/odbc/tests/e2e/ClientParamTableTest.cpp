@@ -80,38 +80,6 @@ std::vector<Case> cases() {
 
 bool fixedType(SQLSMALLINT cType) { return cType != SQL_C_CHAR && cType != SQL_C_BINARY; }
 
-// One connection of an ODBC 3 application, for one data source name.
-struct Conn {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT s = SQL_NULL_HSTMT;
-    std::string failure;
-
-    explicit Conn(const std::string &dsn) {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        const std::string in = "DSN=" + dsn;
-        if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, sqlText(in.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                                            SQL_DRIVER_NOPROMPT)))
-            failure = diagnostics(SQL_HANDLE_DBC, dbc);
-        else
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-    }
-    ~Conn() {
-        if (s)
-            SQLFreeHandle(SQL_HANDLE_STMT, s);
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    bool run(const std::string &sql) {
-        const SQLRETURN rc = SQLExecDirect(s, sqlText(sql.c_str()), SQL_NTS);
-        SQLFreeStmt(s, SQL_CLOSE);
-        return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-    }
-};
-
 // What a value looked like after its round trip.
 struct Outcome {
     std::string error;
@@ -142,7 +110,7 @@ std::string readColumn(SQLHSTMT s, SQLSMALLINT cType, bool &null, std::string &e
     return std::string(buf.data(), static_cast<std::size_t>(ind));
 }
 
-Outcome roundTrip(Conn &c, const std::string &column, const Case &k, Way way) {
+Outcome roundTrip(Session &c, const std::string &column, const Case &k, Way way) {
     Outcome out;
     if (!c.run("DROP TABLE IF EXISTS qn_types") || !c.run("CREATE TABLE qn_types(v " + column + ")")) {
         out.error = "table: " + diagnostics(SQL_HANDLE_STMT, c.s);
@@ -211,7 +179,7 @@ std::string printable(const std::string &s) {
 }
 
 void checkTable(const std::string &direct, const std::string &bridge, bool pg) {
-    Conn d(direct), b(bridge);
+    Session d(direct), b(bridge);
     ASSERT_EQ(d.failure, "");
     ASSERT_EQ(b.failure, "");
     // Each case makes its own table; without waiting for the disk it takes a fraction.
@@ -238,11 +206,6 @@ void checkTable(const std::string &direct, const std::string &bridge, bool pg) {
             }
         }
     }
-}
-
-bool postgresAvailable() {
-    std::ifstream port(std::string(std::getenv("ODBCSYSINI")) + "/pg/port");
-    return port.good();
 }
 
 } // namespace

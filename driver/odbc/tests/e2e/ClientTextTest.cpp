@@ -4,8 +4,7 @@
 
 #include <sqlucode.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -43,33 +42,15 @@ std::string errorsW(SQLSMALLINT type, SQLHANDLE h) {
 
 class WideText : public ::testing::TestWithParam<const char *> {
 protected:
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
+    std::unique_ptr<Session> c;
     SQLHSTMT s = SQL_NULL_HSTMT;
 
     void SetUp() override {
-        if (std::string(GetParam()) == "quillpg" &&
-            !std::ifstream(std::string(std::getenv("ODBCSYSINI")) + "/pg/port").good())
+        if (std::string(GetParam()) == "quillpg" && !postgresAvailable())
             GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        const std::string dsn = std::string("DSN=") + GetParam();
-        Wide in(dsn.begin(), dsn.end());
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, w(in), SQL_NTS, nullptr, 0, nullptr,
-                                                    SQL_DRIVER_NOPROMPT)))
-            << errorsW(SQL_HANDLE_DBC, dbc);
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
-    }
-    void TearDown() override {
-        if (s)
-            SQLFreeHandle(SQL_HANDLE_STMT, s);
-        if (dbc) {
-            SQLDisconnect(dbc);
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        }
-        if (env)
-            SQLFreeHandle(SQL_HANDLE_ENV, env);
+        c = std::make_unique<Session>(GetParam(), SQL_OV_ODBC3, true);
+        ASSERT_EQ(c->failure, "");
+        s = c->s;
     }
     SQLRETURN exec(Wide sql) { return SQLExecDirectW(s, w(sql), SQL_NTS); }
     void run(Wide sql) {
@@ -121,3 +102,34 @@ TEST_P(WideText, MessagesKeepTheirCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, WideText, ::testing::Values("quill", "quillpg"));
+
+namespace {
+
+// The SQL types of three text columns, and the bytes the first gives to SQL_C_DEFAULT.
+std::string defaultBytes(const std::string &dsn) {
+    Session c(dsn);
+    if (!c.failure.empty())
+        return c.failure;
+    char buf[64] = {};
+    SQLLEN ind = 0;
+    SQLSMALLINT types[3] = {};
+    const bool ran = SQL_SUCCEEDED(SQLExecDirect(
+        c.s, sqlText("SELECT CAST('Zo\xc3\xab' AS text), CAST('a' AS varchar(9)), CAST('b' AS char(2))"), SQL_NTS));
+    for (SQLUSMALLINT col = 1; ran && col <= 3; ++col)
+        SQLDescribeCol(c.s, col, nullptr, 0, nullptr, &types[col - 1], nullptr, nullptr, nullptr);
+    if (!ran || !SQL_SUCCEEDED(SQLFetch(c.s)) || !SQL_SUCCEEDED(SQLGetData(c.s, 1, SQL_C_DEFAULT, buf, sizeof buf, &ind)))
+        return diagnostics(SQL_HANDLE_STMT, c.s);
+    return std::to_string(types[0]) + "," + std::to_string(types[1]) + "," + std::to_string(types[2]) + ": " +
+           std::string(buf, static_cast<std::size_t>(std::max<SQLLEN>(ind, 0)));
+}
+
+} // namespace
+
+// Text columns are described and read as SQL_C_DEFAULT as their data source does directly
+// for an 8-bit connection, though the server connects its back end through wide calls.
+TEST(WideDefault, TextColumnsDefaultAsTheyDoDirectly) {
+    if (!postgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL on this machine (package postgresql)";
+    const std::string direct = defaultBytes("pgdb");
+    EXPECT_EQ(defaultBytes("quillpg"), direct);
+}

@@ -47,7 +47,11 @@ if ! as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
     echo "PostgreSQL did not start; its tests will be skipped (see $dir/server.log)"
     exit 0
 fi
-# Stops by itself should the fixture's stop never run.
-setsid bash -c "sleep 1800; '$0' stop '$dir'" > /dev/null 2>&1 < /dev/null &
+# Stops by itself should the fixture's stop never run; a later start in the same folder
+# writes another token, and its cluster is left alone.
+token="$$-$(date +%s%N)"
+echo "$token" > "$dir/token"
+setsid bash -c "sleep ${QN_PG_LIFETIME:-1800}; [ \"\$(cat '$dir/token' 2>/dev/null)\" = '$token' ] && bash '$0' stop '$dir'" \
+    > /dev/null 2>&1 < /dev/null &
 echo "$port" > "$dir/port"
 echo "PostgreSQL on port $port"

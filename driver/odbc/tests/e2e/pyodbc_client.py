@@ -59,6 +59,17 @@ class PyodbcClient(unittest.TestCase):
             pyodbc.connect("DSN=quill_noaddr")
         self.assertIn("[Harrow Bay][Quill Net]Unable to locate server", str(caught.exception))
 
+    def test_decimals_and_big_integers_as_pyodbc_binds_them(self):
+        # Decimals go as text with buffer length 0, large ints as 64-bit integers.
+        from decimal import Decimal
+        self.cur.execute("DROP TABLE IF EXISTS py_numbers")
+        self.cur.execute("CREATE TABLE py_numbers(d TEXT, n BIGINT)")
+        values = [(Decimal("-1"), 4294967295), (Decimal("1234.56"), -9223372036854775808),
+                  (Decimal("-0.005"), 9223372036854775807)]
+        self.cur.executemany("INSERT INTO py_numbers VALUES(?, ?)", values)
+        got = self.cur.execute("SELECT d, n FROM py_numbers").fetchall()
+        self.assertEqual([(r[0], r[1]) for r in got], [(str(d), n) for d, n in values])
+
 
 if __name__ == "__main__":
     sys.exit(0 if unittest.main(exit=False).result.wasSuccessful() else 1)
