@@ -1,6 +1,7 @@
 #include "Connect.h"
 
 #include "ConnString.h"
+#include "Prompting.h"
 #include "Errors.h"
 #include "Options.h"
 #include "Request.h"
@@ -15,13 +16,13 @@
 
 namespace qn::odbc {
 
-namespace {
-
-std::string profile(const std::string &section, const char *key, const char *fallback = "") {
+std::string profile(const std::string &section, const char *key, const char *fallback) {
     char value[256] = {};
     SQLGetPrivateProfileString(section.c_str(), key, fallback, value, sizeof value, "odbc.ini");
     return value;
 }
+
+namespace {
 
 bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
@@ -160,6 +161,7 @@ SQLRETURN disconnect(Connection &conn) {
     std::fill(conn.infoBlock.begin(), conn.infoBlock.begin() + 4, 0);
     conn.statementCount = 0;
     conn.maxStatements = 0;
+    conn.browse = BrowseState{};
     if (!conn.connected)
         return SQL_SUCCESS;
     SQLRETURN rc = SQL_SUCCESS;
@@ -224,9 +226,13 @@ SQLRETURN driverConnect(Connection &conn, void *window, const std::string &input
     const bool prompt = window != nullptr && completion != SQL_DRIVER_NOPROMPT &&
                         (completion == SQL_DRIVER_PROMPT || !complete);
     if (prompt) {
-        // The connect dialog lives in the setup library, which this build does not load.
-        recordError(conn.error, "S1000", 51);
-        return failAndDisconnect(conn, SQL_ERROR);
+        PromptValues values{user, password, allowGetData, allowDataDict};
+        if (!promptForConnection(window, input, conn, values)) {
+            recordError(conn.error, "S1000", 51);
+            return failAndDisconnect(conn, SQL_ERROR);
+        }
+        user = values.user;
+        password = values.password;
     }
 
     std::string credentials;

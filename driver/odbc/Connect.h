@@ -8,6 +8,9 @@ namespace qn::odbc {
 
 Connection *newConnection(Environment *env);
 
+// A key of the data source's ODBC.INI section, `fallback` when missing.
+std::string profile(const std::string &section, const char *key, const char *fallback = "");
+
 // Reads the data source's ODBC.INI entries into the connection's keyword values.
 void loadDataSource(Connection &conn, const std::string &dsn);
 

@@ -50,6 +50,11 @@ QN_EXPORT SQLRETURN SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR *in, S
     });
 }
 
+QN_EXPORT SQLRETURN SQLBrowseConnect(SQLHDBC dbc, SQLCHAR *in, SQLSMALLINT inLen, SQLCHAR *out, SQLSMALLINT capacity,
+                                     SQLSMALLINT *outLen) {
+    return onConnection(dbc, [&](Connection &c) { return browseConnect(c, in, inLen, out, capacity, outLen); });
+}
+
 QN_EXPORT SQLRETURN SQLDisconnect(SQLHDBC dbc) {
     return onConnection(dbc, [](Connection &c) { return disconnect(c); });
 }

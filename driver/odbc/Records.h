@@ -1,6 +1,7 @@
 // Environment, connection and statement records, and the error record each keeps.
 #pragma once
 
+#include "Browse.h"
 #include "Link.h"
 
 #include <sql.h>
@@ -130,6 +131,7 @@ struct Connection {
     bool connected = false;
     bool connectedAtServer = false;
     bool browseComplete = false;
+    BrowseState browse;
     SQLULEN deferredBind = 0;
     SQLULEN bulkRead = 0;
     bool bulkFromKey = false;

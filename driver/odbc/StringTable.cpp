@@ -7,6 +7,10 @@ namespace {
 
 const std::map<int, const char *> &table() {
     static const std::map<int, const char *> entries = {
+        {2, "Invalid Client Timeout value. The timeout value must be a positive number, or zero for no "
+            "timeout. "},
+        {3, "Invalid Server Port. The Port must be a positive number."},
+        {4, "Quill Net Internet Driver"},
         {5, "[Harrow Bay][Quill Net]"},
         {7, "Unable to locate server, no IP address provided by data source."},
         {8, "Unable to locate server, invalid port, or no port provided."},
@@ -31,6 +35,11 @@ const std::map<int, const char *> &table() {
         {32, "Option changed. A parameter was changed to input only, the pointer provided was invalid, and "
              "unable to handle an output parameter."},
         {33, "An invalid, or too small pointer was provided for an output parameter. "},
+        {36, "Unable to locate server at '%s', continue anyway?"},
+        {37, "Unable to locate ODBC Internet Server at '%s', port %d, attempt timed out or failed. Continue "
+             "anyway?"},
+        {38, "No Quill Net server was found on %s between port %d and %d."},
+        {39, "Warning: This operation may take a few minutes. Continue?"},
         {40, "Unable to start a process on the server: the server may be low on resources."},
         {41, "Unable to start a thread on the server; the server may be low on resources. "},
         {42, "Unable to locate the server DLL, you may have a version conflict."},
@@ -39,9 +48,22 @@ const std::map<int, const char *> &table() {
         {45, "Unable to start the server. Check the Event Log in the server for more details. "},
         {46, "Unable to allocate more statements, maximum number of statements per connection reached on "
              "the server."},
+        {47, "The %s server has changed since the data source was created. Select Yes to create a new "
+             "server '%s', or No to use the current definition of the server in the data source. "},
+        {48, "Quill Net Server Changed"},
+        {49, "A server with that name already exists. Type another name."},
+        {50, "The %s server has been deleted since this data source was created. Recreate the %s server?"},
         {51, "User canceled the connection in the Quill Net dialog box."},
+        {53, "Delete the %s server?"},
+        {55, "Encryption DLLs (*.QEX)|*.qex|"},
+        {56, "Encryption DLL"},
+        {57, "Invalid Encryption DLL"},
+        {58, "Invalid Encryption DLL selected. Either the DLL cannot be found, or it is not compatible with "
+             "Quill Net. "},
         {59, "Decryption failed. Check the encryption setup."},
         {60, "Encryption failed."},
+        {61, "Unable to retrieve data sources. The Max Packet size in the Settings dialog on the Quill Net "
+             "Monitor may be set too small."},
         {62, "Unable to perform positioned updates, or other positioned operations when the Bulk Read "
              "(SQL_ENABLE_BULK_READ) option has been enabled."},
         {63, "Unable to perform bi-directional, or other extended fetch operations when the Bulk Read "

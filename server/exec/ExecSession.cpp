@@ -18,6 +18,7 @@ const std::map<int, RequestFn>& dispatchTable() {
   static const std::map<int, RequestFn> table = [] {
     std::map<int, RequestFn> t;
     registerConnectionRequests(t);
+    registerDataSourceRequests(t);
     registerStatementRequests(t);
     registerResultRequests(t);
     registerParameterRequests(t);

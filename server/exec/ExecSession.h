@@ -175,6 +175,8 @@ class ExecSession {
   uint32_t defaultBulkRowset() const { return bulkRowset_; }
   void setDefaultBulkRowset(uint32_t n) { bulkRowset_ = n; }
   void setDefaultRowsetSize(size_t n) { rowsetSize_ = n; }
+  // The pairs a browse has gathered so far.
+  std::string& browseState() { return browse_; }
 
  private:
   Limits limits_;
@@ -188,6 +190,7 @@ class ExecSession {
   size_t rowsetSize_ = 1;
   uint32_t bulkRowset_ = 0;
   uint32_t maxMessage_;
+  std::string browse_;
   const server::ServerConfig* accessConfig_ = nullptr;
   std::string client_;
   std::string dataSource_;
@@ -206,6 +209,9 @@ extern const char* const kServerErrorPrefix;
 
 // The request families register their handlers here.
 void registerConnectionRequests(std::map<int, RequestFn>& table);
+void registerDataSourceRequests(std::map<int, RequestFn>& table);
+// The server's data sources a client may reach; with `driver`, only those of that driver.
+std::vector<std::string> reachableDataSources(ExecSession& s, const std::string& driver);
 void registerStatementRequests(std::map<int, RequestFn>& table);
 void registerResultRequests(std::map<int, RequestFn>& table);
 void registerParameterRequests(std::map<int, RequestFn>& table);

@@ -108,17 +108,6 @@ SQLRETURN Connection::driverConnect(const std::string& connectionString) {
   return rc;
 }
 
-SQLRETURN Connection::browseConnect(const std::string& input, std::string& output) {
-  auto* in = reinterpret_cast<SQLCHAR*>(const_cast<char*>(input.data()));
-  std::vector<SQLCHAR> out(4096);
-  SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLBrowseConnect(dbc_.get(), in, SQLSMALLINT(input.size()), out.data(),
-                                  SQLSMALLINT(out.size()), &outLen);
-  if (succeeded(rc) || rc == SQL_NEED_DATA) output = reinterpret_cast<char*>(out.data());
-  if (succeeded(rc)) connected_ = true;
-  return rc;
-}
-
 SQLRETURN Connection::disconnect(bool force) {
   if (!connected_) return SQL_SUCCESS;
   SQLRETURN rc = SQLDisconnect(dbc_.get());

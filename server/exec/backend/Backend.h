@@ -52,7 +52,6 @@ class Connection {
   bool ready() const { return env_.valid() && dbc_.valid(); }
   SQLRETURN connect(const std::string& dsn, const std::string& user, const std::string& password);
   SQLRETURN driverConnect(const std::string& connectionString);
-  SQLRETURN browseConnect(const std::string& input, std::string& output);
   // force rolls back an open transaction first: used when the client is gone.
   SQLRETURN disconnect(bool force = false);
   bool connected() const { return connected_; }

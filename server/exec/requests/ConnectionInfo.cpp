@@ -10,7 +10,7 @@ namespace {
 
 // Every function the client library exports (ODBC 2 numbering).
 bool exportedByClient(int n) {
-  return (n >= 1 && n <= 21) || n == 23 || (n >= 40 && n <= 54) || n == 56 || (n >= 58 && n <= 70) ||
+  return (n >= 1 && n <= 21) || n == 23 || (n >= 40 && n <= 56) || (n >= 58 && n <= 70) ||
          n == 72;
 }
 
@@ -19,7 +19,8 @@ bool answeredByClient(int n) {
   return n == SQL_API_SQLALLOCCONNECT || n == SQL_API_SQLALLOCENV || n == SQL_API_SQLALLOCSTMT ||
          n == SQL_API_SQLCONNECT || n == SQL_API_SQLDISCONNECT || n == SQL_API_SQLERROR ||
          n == SQL_API_SQLFREECONNECT || n == SQL_API_SQLFREEENV || n == SQL_API_SQLFREESTMT ||
-         n == SQL_API_SQLDRIVERCONNECT || n == SQL_API_SQLGETFUNCTIONS || n == SQL_API_SQLGETINFO;
+         n == SQL_API_SQLDRIVERCONNECT || n == SQL_API_SQLBROWSECONNECT ||
+         n == SQL_API_SQLGETFUNCTIONS || n == SQL_API_SQLGETINFO;
 }
 
 }  // namespace

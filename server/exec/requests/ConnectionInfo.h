@@ -28,6 +28,11 @@ struct FilteredString {
   std::string refused;
 };
 FilteredString filterConnectionString(const std::string& input, const std::vector<std::string>& forwardable = {});
+// The "key=value" pieces of a connection string; ';' inside braces does not split.
+std::vector<std::string> connectionStringPairs(const std::string& input);
+// The forwarded string as the back end gets it, with the keywords the named data source
+// accepts; empty with an error queued when a keyword is refused.
+std::string filterForwarded(ExecSession& s, const std::string& input, ErrorQueue& errors);
 // The data source names (DSN values, braces removed) of a connection string.
 std::vector<std::string> dataSourceNames(const std::string& filtered);
 }  // namespace qn::exec

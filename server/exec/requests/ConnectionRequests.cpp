@@ -26,6 +26,8 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
+}  // namespace
+
 // The "key=value" pieces of a connection string; ';' inside braces does not split.
 std::vector<std::string> connectionStringPairs(const std::string& input) {
   std::vector<std::string> pairs;
@@ -43,8 +45,6 @@ std::vector<std::string> connectionStringPairs(const std::string& input) {
   }
   return pairs;
 }
-
-}  // namespace
 
 // Keeps the pairs of a forwarded connection string that the server applies: the data
 // source, the credentials and the keywords the server's configuration lets clients
@@ -137,8 +137,8 @@ int16_t connect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   return code;
 }
 
-// SQLDriverConnect and SQLBrowseConnect carry the same items: the forwarded string and
-// the client's output area, which the server does not fill.
+// SQLDriverConnect carries the forwarded string and the client's output area, which
+// the server does not fill.
 std::string forwardedString(ItemReader& in) {
   std::string input = in.getScrambled().value_or("");
   in.getShort();
@@ -147,6 +147,8 @@ std::string forwardedString(ItemReader& in) {
   in.getOut(tag::OutShort);
   return input;
 }
+
+}  // namespace
 
 // The forwarded string as the back end gets it, with the keywords the named data
 // source accepts; empty with an error queued when a keyword is refused.
@@ -162,6 +164,8 @@ std::string filterForwarded(ExecSession& s, const std::string& input, ErrorQueue
   return f.text;
 }
 
+namespace {
+
 int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
   std::string input = forwardedString(in);
@@ -172,24 +176,6 @@ int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (filtered.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
   if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
   int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
-  if (backend::succeeded(code)) writeConnectBlocks(s, out);
-  return code;
-}
-
-int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
-  ErrorQueue& errors = begin(s);
-  std::string input = forwardedString(in);
-  const char* state;
-  if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
-  std::string filtered = filterForwarded(s, input, errors);
-  if (!errors.empty()) return SQL_ERROR;
-  if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
-  std::string output;
-  int16_t code = s.recordConnection(s.backend().browseConnect(filtered, output));
-  if (backend::succeeded(code) || code == SQL_NEED_DATA) {
-    out.putScrambled(output);
-    out.putShort(int16_t(std::min<size_t>(output.size(), 32767)));
-  }
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
 }
@@ -329,30 +315,6 @@ int16_t getInfo(ExecSession& s, ItemReader& in, ItemWriter& out) {
   return code;
 }
 
-int16_t dataSources(ExecSession& s, ItemReader& in, ItemWriter& out) {
-  begin(s);
-  in.getString();
-  in.getString();
-  std::vector<uint8_t> names;
-  SQLUSMALLINT direction = SQL_FETCH_FIRST;
-  for (;;) {
-    SQLCHAR name[SQL_MAX_DSN_LENGTH + 1] = {};
-    SQLCHAR description[256] = {};
-    SQLSMALLINT nameLength = 0, descriptionLength = 0;
-    SQLRETURN rc = SQLDataSources(s.backend().env(), direction, name, sizeof name, &nameLength,
-                                  description, sizeof description, &descriptionLength);
-    if (!backend::succeeded(rc)) break;
-    direction = SQL_FETCH_NEXT;
-    uint8_t slot[36] = {};
-    std::memcpy(slot, name, std::min<size_t>(35, strnlen(reinterpret_cast<char*>(name), sizeof name)));
-    if (slot[0]) names.insert(names.end(), slot, slot + 36);
-  }
-  // Blocks of ten names; the list ends at the first empty name.
-  names.resize((names.size() / 360 + 1) * 360, 0);
-  for (size_t at = 0; at < names.size(); at += 360) out.putBinary(names.data() + at, 360);
-  return SQL_SUCCESS;
-}
-
 int16_t nativeSql(ExecSession& s, ItemReader& in, ItemWriter& out) {
   begin(s);
   std::string text = in.getString().value_or("");
@@ -387,8 +349,6 @@ void registerConnectionRequests(std::map<int, RequestFn>& t) {
   t[44] = getFunctions;
   t[45] = getInfo;
   t[50] = setConnectOption;
-  t[55] = browseConnect;
-  t[57] = dataSources;
   t[62] = nativeSql;
 }
 

@@ -297,7 +297,9 @@ TEST_F(ConnectionTest, OnlyExposedDataSourcesAreReachable) {
       {"driver connect", "127.0.0.9", 41, string("DSN={qntest};UID=x"), true},
       {"driver connect outside AllowFrom", "192.168.0.1", 41, string("DSN=qntest"), false},
       {"second DSN not exposed", "127.0.0.1", 41, string("DSN=qntest;DSN=hidden"), false},
-      {"browse without a DSN", "127.0.0.1", 55, string("UID=x").out(0x1204, 64).s(64).out(0x1205, 2), false},
+      {"browse with nothing reachable", "10.1.2.3", 55, string("UID=x").out(0x1204, 64).s(64).out(0x1205, 2), false},
+      {"browse naming a hidden DSN", "127.0.0.1", 55, string("DSN=hidden").out(0x1204, 64).s(64).out(0x1205, 2),
+       false},
   };
   for (const Case& c : cases) {
     ExecSession guarded;

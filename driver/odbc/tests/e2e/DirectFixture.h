@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DriverApi.h"
+#include "LoopbackPorts.h"
 #include "Proxy.h"
 
 #include <fstream>
@@ -16,18 +17,7 @@ inline int serverPort() {
     return port;
 }
 
-// A loopback port that was free a moment ago and has no listener.
-inline int unusedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
+using qn::test::unusedPort;
 
 inline SQLHWND fakeWindow() { return reinterpret_cast<SQLHWND>(0x1234); }
 

@@ -83,7 +83,10 @@ TEST_F(Direct, ConnectFailuresBeforeTheServer) {
     expectError(connError(), "08S01", 20030,
                 "Communication error: The connection was refused. Check that the Quill Net Server is active, "
                 "accepting connections, and of the correct version (WSAECONNREFUSED).");
-    // A window with a mode that asks for the dialog: the user could not confirm it.
+    // Without a window nothing is asked, whatever the mode.
+    EXPECT_EQ(driverConnect("DSN=quill", nullptr, 0, nullptr, SQL_DRIVER_PROMPT), SQL_SUCCESS);
+    ASSERT_EQ(api.SQLDisconnect(dbc), SQL_SUCCESS);
+    // A window but no setup library to show the dialog: the user could not confirm it.
     EXPECT_EQ(driverConnect("DSN=quill", nullptr, 0, nullptr, SQL_DRIVER_PROMPT, fakeWindow()), SQL_ERROR);
     expectError(connError(), "S1000", 0, "User canceled the connection in the Quill Net dialog box.");
     EXPECT_EQ(driverConnect("QNETDSN=srvdb", nullptr, 0, nullptr, SQL_DRIVER_COMPLETE, fakeWindow()), SQL_ERROR);

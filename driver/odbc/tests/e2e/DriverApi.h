@@ -16,6 +16,7 @@
 
 #define QN_ENTRIES(X)                                                                                          \
     X(SQLAllocEnv) X(SQLFreeEnv) X(SQLAllocConnect) X(SQLFreeConnect) X(SQLConnect) X(SQLDriverConnect)        \
+    X(SQLBrowseConnect)                                                                                        \
     X(SQLDisconnect) X(SQLAllocStmt) X(SQLFreeStmt) X(SQLTransact) X(SQLSetConnectOption)                      \
     X(SQLGetConnectOption) X(SQLError) X(SQLPrepare) X(SQLExecute) X(SQLExecDirect) X(SQLNumResultCols)        \
     X(SQLDescribeCol) X(SQLColAttributes) X(SQLBindCol) X(SQLFetch) X(SQLExtendedFetch) X(SQLGetData)          \

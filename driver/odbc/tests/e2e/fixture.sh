@@ -31,6 +31,7 @@ cat > "$dir/drivers.tmpl" <<INI
 [QuillNet]
 Description = Quill Net ODBC driver
 Driver = $driver
+Setup = $(dirname "$driver")/libquillnetsetup.so
 ExFetchMapping = 0
 
 [SQLite3]
