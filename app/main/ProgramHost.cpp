@@ -8,6 +8,7 @@
 #include "core/Prompt.h"
 #include "core/SettingKeys.h"
 #include "ItemsWindow.h"
+#include "MainWindowListing.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ void ProgramHost::createMainWindow()
     browser_ = std::make_unique<ItemBrowser>(*db_);
     window_ = std::make_unique<ItemsWindow>(*browser_);
     window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
+    connectListingCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

@@ -6,6 +6,7 @@ void addProgramCommands(Dispatcher& d)
 {
     addInfoCommands(d);
     addItemCommands(d);
+    addListingCommands(d);
 }
 
 }  // namespace gw::cli

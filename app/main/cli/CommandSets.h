@@ -8,5 +8,6 @@ class Dispatcher;
 void addProgramCommands(Dispatcher& d);  // calls every add function below
 void addInfoCommands(Dispatcher& d);
 void addItemCommands(Dispatcher& d);
+void addListingCommands(Dispatcher& d);
 
 }  // namespace gw::cli

@@ -1,0 +1,24 @@
+// Themeset files from outside: the reader must never crash, and whatever it accepts must be
+// written back in a form it reads again to the same text.
+
+#include "Themeset.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const gw::ThemesetRead first = gw::parseThemeset(bytes);
+    if (first.status != gw::ThemesetStatus::Ok)
+        return 0;
+    const QByteArray written = first.data.serialize().toUtf8();
+    const gw::ThemesetRead again = gw::parseThemeset(written);
+    // Names come back the same, except that a double quotation mark is written as "'".
+    QStringList names = first.data.names();
+    names.replaceInStrings(QStringLiteral("\""), QStringLiteral("'"));
+    if (again.status != gw::ThemesetStatus::Ok || again.data.serialize().toUtf8() != written ||
+        again.data.names() != names)
+        std::abort();
+    return 0;
+}

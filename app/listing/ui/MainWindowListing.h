@@ -1,0 +1,21 @@
+#pragma once
+// The listing commands of the main window: "Ad Studio", the two preview commands with their
+// check marks, and the description editor's theme keys writing into Ad Studio's boxes.
+
+namespace gw {
+
+class ItemsWindow;
+struct ListingItem;
+
+// Sets the window's hooks; call before the window's load step.
+void connectListingCommands(ItemsWindow& window);
+
+// The current item as the window shows it (after committing the fields).
+ListingItem shownItem(ItemsWindow& window);
+
+// Puts the check mark on one of the five commands that show a page of the item or the
+// listing ("mnuLocally", "mnuRemotely", "mnuStart", "mnuListing", "mnuAllOpen") and removes
+// it from the other four.
+void markListingCommand(ItemsWindow& window, const char* name);
+
+} // namespace gw
