@@ -67,7 +67,8 @@ std::vector<Diag> records(SQLSMALLINT type, SQLHANDLE handle, bool fresh) {
     Diag d;
     if (fresh && pull(type, handle, d))
         list.assign(1, d);
-    while (pull(type, handle, d))
+    // A bound on the records of one call, should a source repeat itself.
+    while (list.size() < 64 && pull(type, handle, d))
         list.push_back(d);
     return list;
 }

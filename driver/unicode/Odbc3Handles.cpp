@@ -44,12 +44,21 @@ void forgetStatement(SQLHSTMT stmt) {
 using namespace qn::odbc3;
 
 QN_EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *output) {
+    SQLRETURN rc = SQL_ERROR;
     switch (type) {
-    case SQL_HANDLE_ENV: return SQLAllocEnv(output);
-    case SQL_HANDLE_DBC: return SQLAllocConnect(input, output);
-    case SQL_HANDLE_STMT: return SQLAllocStmt(input, output);
+    case SQL_HANDLE_ENV: rc = SQLAllocEnv(output); break;
+    case SQL_HANDLE_DBC: rc = SQLAllocConnect(input, output); break;
+    case SQL_HANDLE_STMT: rc = SQLAllocStmt(input, output); break;
     default: return SQL_ERROR;
     }
+    // A handle freed without SQLFreeHandle may come back at the same address: nothing of
+    // its predecessor (above all its row pointers) may reach the new one.
+    if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && output && *output) {
+        forgetDiagnostics(type, *output);
+        if (type == SQL_HANDLE_STMT)
+            forgetStatement(*output);
+    }
+    return rc;
 }
 
 QN_EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
