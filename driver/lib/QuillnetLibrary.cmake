@@ -18,11 +18,12 @@ if(NOT (GW_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
 endif()
 
 # The Unicode build (libquillnetw.so): the same parts plus the ODBC 3 layer, whose
-# SQLGetFunctions takes the place of the 2.x one (compiled under another name).
+# SQLGetFunctions and SQLFetch take the place of the 2.x ones (compiled under other names).
 if(TARGET qn_odbc3)
   add_library(quillnetw SHARED ${CMAKE_CURRENT_LIST_DIR}/Library.cpp
-              $<FILTER:$<TARGET_OBJECTS:qn_odbc>,EXCLUDE,/ExportsInfo\\.cpp\\.o$>
-              $<TARGET_OBJECTS:qn_odbc_info2x> $<TARGET_OBJECTS:qn_odbc3>)
+              "$<FILTER:$<TARGET_OBJECTS:qn_odbc>,EXCLUDE,/Exports(Info|Statement)\\.cpp\\.o$>"
+              $<TARGET_OBJECTS:qn_odbc_info2x> $<TARGET_OBJECTS:qn_odbc_statement2x>
+              $<TARGET_OBJECTS:qn_odbc3>)
   gw_warnings(quillnetw)
   set_target_properties(quillnetw PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   foreach(part qn_wire qn_session qn_setup)

@@ -102,6 +102,18 @@ QN_EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT c
     return type == SQL_HANDLE_ENV ? SQL_SUCCESS : SQL_ERROR;
 }
 
+// The 2.x library's SQLFetch, compiled under this name for this build.
+extern "C" SQLRETURN qnFetch2x(SQLHSTMT stmt);
+
+// With a rows-fetched or row-status pointer set, SQLFetch fills them as SQLFetchScroll does.
+QN_EXPORT SQLRETURN SQLFetch(SQLHSTMT stmt) {
+    const FetchTargets t = fetchTargets(stmt);
+    if (!t.rowsFetched && !t.rowStatus)
+        return qnFetch2x(stmt);
+    SQLULEN rows = 0;
+    return SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, t.rowsFetched ? t.rowsFetched : &rows, t.rowStatus);
+}
+
 QN_EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT stmt, SQLSMALLINT orientation, SQLLEN offset) {
     const FetchTargets t = fetchTargets(stmt);
     SQLULEN rows = 0;

@@ -105,7 +105,7 @@ TEST_F(UnicodeClient, GetDataReadsWideValuesWholeAndInPieces) {
     }
 }
 
-// A wide column bound for a rowset of two, fetched the ODBC 3 way.
+// A wide column bound for a rowset of two, fetched the ODBC 3 way, by SQLFetchScroll and SQLFetch.
 TEST_F(UnicodeClient, BoundWideColumnsArriveByRowset) {
     SQLULEN fetched = 0;
     SQLUSMALLINT status[2] = {};
@@ -128,6 +128,18 @@ TEST_F(UnicodeClient, BoundWideColumnsArriveByRowset) {
     EXPECT_EQ(lens[0], static_cast<SQLLEN>(repeated(1).size() * 2));
     EXPECT_EQ(Wide(reinterpret_cast<char16_t *>(names[1])), u"");
     EXPECT_EQ(SQLFetchScroll(db.s, SQL_FETCH_NEXT, 0), SQL_NO_DATA);
+    EXPECT_EQ(SQLCloseCursor(db.s), SQL_SUCCESS);
+
+    // SQLFetch fills the same pointers.
+    fetched = 0;
+    status[0] = status[1] = SQL_ROW_NOROW;
+    ASSERT_EQ(SQLExecDirectW(db.s, w(sql), SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(db.s), SQL_SUCCESS) << diagnostics(SQL_HANDLE_STMT, db.s);
+    EXPECT_EQ(fetched, 2u);
+    EXPECT_EQ(status[0], SQL_ROW_SUCCESS);
+    EXPECT_EQ(status[1], SQL_ROW_SUCCESS);
+    EXPECT_EQ(Wide(reinterpret_cast<char16_t *>(names[0])), repeated(1));
+    EXPECT_EQ(SQLFetch(db.s), SQL_NO_DATA);
     EXPECT_EQ(SQLCloseCursor(db.s), SQL_SUCCESS);
 }
 
