@@ -1,7 +1,7 @@
 #!/bin/bash
 # Test fixture: a private unixODBC configuration with the driver registered, a SQLite
 # data source on the server side, and quillnet-server on a free loopback port.
-#   fixture.sh start <dir> <quillnet-server> <libquillnet.so>
+#   fixture.sh start <dir> <quillnet-server> <libquillnet.so> [<libquillnetw.so>]
 #   fixture.sh stop <dir>
 set -eu
 action=$1 dir=$2
@@ -17,7 +17,7 @@ if [ "$action" = stop ]; then
     exit 0
 fi
 
-server=$3 driver=$4
+server=$3 driver=$4 wdriver=${5:-}
 sqlite_driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 [ -f "$dir/server.pid" ] && kill "$(cat "$dir/server.pid")" 2>/dev/null || true
 bash "$here/pg_fixture.sh" stop "$dir/pg"
@@ -38,6 +38,14 @@ ExFetchMapping = 0
 Description = SQLite 3 (server side)
 Driver = $sqlite_driver
 INI
+if [ -n "$wdriver" ]; then
+    cat >> "$dir/drivers.tmpl" <<INI
+
+[Quill Net Unicode]
+Description = Quill Net ODBC driver, Unicode build
+Driver = $wdriver
+INI
+fi
 odbcinst -i -d -f "$dir/drivers.tmpl" > /dev/null
 
 cat > "$dir/QUILLNET.INI" <<INI
@@ -140,6 +148,18 @@ ServerPort = 0
 
 [quillpg]
 Driver = QuillNet
+ServerDSN = pgdb
+NetworkAddr = 127.0.0.1
+ServerPort = $port
+
+[quillw]
+Driver = Quill Net Unicode
+ServerDSN = srvdb
+NetworkAddr = 127.0.0.1
+ServerPort = $port
+
+[quillwpg]
+Driver = Quill Net Unicode
 ServerDSN = pgdb
 NetworkAddr = 127.0.0.1
 ServerPort = $port

@@ -1,0 +1,23 @@
+// The ODBC 3 layer of the Unicode build: per-statement state that ODBC 2.x has no
+// place for, and the mapping of ODBC 3 statuses onto the 2.x records.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+namespace qn::odbc3 {
+
+// The rows-fetched and row-status pointers an application sets as attributes.
+struct FetchTargets {
+    SQLULEN *rowsFetched = nullptr;
+    SQLUSMALLINT *rowStatus = nullptr;
+};
+
+FetchTargets fetchTargets(SQLHSTMT stmt);
+void setRowsFetched(SQLHSTMT stmt, SQLULEN *p);
+void setRowStatus(SQLHSTMT stmt, SQLUSMALLINT *p);
+void forgetStatement(SQLHSTMT stmt);
+void forgetDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
+
+} // namespace qn::odbc3

@@ -1,0 +1,124 @@
+// ODBC 3 handle, attribute, transaction and fetch calls of the Unicode build, each
+// mapped onto the ODBC 2.x call that does the work.
+#include "Odbc3.h"
+
+#include "driver/odbc/Records.h"
+#include "driver/wire/Export.h"
+
+#include <map>
+#include <mutex>
+
+namespace qn::odbc3 {
+
+namespace {
+std::mutex gLock;
+std::map<SQLHSTMT, FetchTargets> &targets() {
+    static std::map<SQLHSTMT, FetchTargets> map;
+    return map;
+}
+} // namespace
+
+FetchTargets fetchTargets(SQLHSTMT stmt) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = targets().find(stmt);
+    return it == targets().end() ? FetchTargets{} : it->second;
+}
+
+void setRowsFetched(SQLHSTMT stmt, SQLULEN *p) {
+    std::lock_guard<std::mutex> guard(gLock);
+    targets()[stmt].rowsFetched = p;
+}
+
+void setRowStatus(SQLHSTMT stmt, SQLUSMALLINT *p) {
+    std::lock_guard<std::mutex> guard(gLock);
+    targets()[stmt].rowStatus = p;
+}
+
+void forgetStatement(SQLHSTMT stmt) {
+    std::lock_guard<std::mutex> guard(gLock);
+    targets().erase(stmt);
+}
+
+} // namespace qn::odbc3
+
+using namespace qn::odbc3;
+
+QN_EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *output) {
+    SQLRETURN rc = SQL_ERROR;
+    switch (type) {
+    case SQL_HANDLE_ENV: rc = SQLAllocEnv(output); break;
+    case SQL_HANDLE_DBC: rc = SQLAllocConnect(input, output); break;
+    case SQL_HANDLE_STMT: rc = SQLAllocStmt(input, output); break;
+    default: return SQL_ERROR;
+    }
+    // A handle freed without SQLFreeHandle may come back at the same address: nothing of
+    // its predecessor (above all its row pointers) may reach the new one.
+    if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && output && *output) {
+        forgetDiagnostics(type, *output);
+        if (type == SQL_HANDLE_STMT)
+            forgetStatement(*output);
+    }
+    return rc;
+}
+
+QN_EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    forgetDiagnostics(type, handle);
+    switch (type) {
+    case SQL_HANDLE_ENV: return SQLFreeEnv(handle);
+    case SQL_HANDLE_DBC: return SQLFreeConnect(handle);
+    case SQL_HANDLE_STMT: {
+        const SQLRETURN rc = SQLFreeStmt(handle, SQL_DROP);
+        if (rc == SQL_SUCCESS)
+            forgetStatement(handle);
+        return rc;
+    }
+    default: return SQL_INVALID_HANDLE;
+    }
+}
+
+// The environment keeps no attributes: the version an application asks for changes
+// nothing in this driver's answers.
+QN_EXPORT SQLRETURN SQLSetEnvAttr(SQLHENV env, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    return env ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+}
+
+QN_EXPORT SQLRETURN SQLGetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,
+                                  SQLINTEGER *length) {
+    if (!env)
+        return SQL_INVALID_HANDLE;
+    SQLINTEGER answer = attribute == SQL_ATTR_ODBC_VERSION ? SQL_OV_ODBC3
+                        : attribute == SQL_ATTR_OUTPUT_NTS ? SQL_TRUE
+                                                           : 0;
+    if (value)
+        *static_cast<SQLINTEGER *>(value) = answer;
+    if (length)
+        *length = sizeof(SQLINTEGER);
+    return SQL_SUCCESS;
+}
+
+QN_EXPORT SQLRETURN SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion) {
+    if (type == SQL_HANDLE_DBC)
+        return SQLTransact(nullptr, handle, static_cast<SQLUSMALLINT>(completion));
+    return type == SQL_HANDLE_ENV ? SQL_SUCCESS : SQL_ERROR;
+}
+
+// The 2.x library's SQLFetch, compiled under this name for this build.
+extern "C" SQLRETURN qnFetch2x(SQLHSTMT stmt);
+
+// With a rows-fetched or row-status pointer set, SQLFetch fills them as SQLFetchScroll does.
+QN_EXPORT SQLRETURN SQLFetch(SQLHSTMT stmt) {
+    const FetchTargets t = fetchTargets(stmt);
+    if (!t.rowsFetched && !t.rowStatus)
+        return qnFetch2x(stmt);
+    SQLULEN rows = 0;
+    return SQLExtendedFetch(stmt, SQL_FETCH_NEXT, 0, t.rowsFetched ? t.rowsFetched : &rows, t.rowStatus);
+}
+
+QN_EXPORT SQLRETURN SQLFetchScroll(SQLHSTMT stmt, SQLSMALLINT orientation, SQLLEN offset) {
+    const FetchTargets t = fetchTargets(stmt);
+    SQLULEN rows = 0;
+    return SQLExtendedFetch(stmt, static_cast<SQLUSMALLINT>(orientation), offset,
+                            t.rowsFetched ? t.rowsFetched : &rows, t.rowStatus);
+}
+
+QN_EXPORT SQLRETURN SQLCloseCursor(SQLHSTMT stmt) { return SQLFreeStmt(stmt, SQL_CLOSE); }
