@@ -26,11 +26,14 @@ bool odbc3(SQLUSMALLINT function) {
 } // namespace
 
 QN_EXPORT SQLRETURN SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMALLINT *supported) {
+    // Numbers from 100 up are this layer's own: the server knows only the 2.x library.
+    if (function >= 100 && function != SQL_API_ODBC3_ALL_FUNCTIONS) {
+        if (supported)
+            *supported = odbc3(function) ? SQL_TRUE : SQL_FALSE;
+        return SQL_SUCCESS;
+    }
     if (function != SQL_API_ODBC3_ALL_FUNCTIONS) {
         const SQLRETURN rc = qnGetFunctions2x(dbc, function, supported);
-        if ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && supported && function != SQL_API_ALL_FUNCTIONS &&
-            odbc3(function))
-            *supported = SQL_TRUE;
         return rc;
     }
     // One bit per function in SQL_API_ODBC3_ALL_FUNCTIONS_SIZE words.

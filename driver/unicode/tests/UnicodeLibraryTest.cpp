@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -104,41 +106,65 @@ TEST(UnicodeLibrary, TheOdbc2LibraryExportsNoneOfIt) {
     }
 }
 
+int serverPort() {
+    const char *dir = std::getenv("ODBCSYSINI");
+    std::ifstream in(std::string(dir ? dir : ".") + "/port");
+    int port = 0;
+    in >> port;
+    return port;
+}
+
 // unixODBC drops every function reported missing and trusts every one reported present.
+// Connected, the 2.x numbers come from the server's bitmap (what the 2.x library and the
+// SQLite back end can do together); the ODBC 3 layer's own numbers are answered here.
 TEST(UnicodeLibrary, GetFunctionsAnswersExactlyWhatIsExported) {
     Library lib(QN_LIBRARY);
     ASSERT_NE(lib.handle, nullptr) << ::dlerror();
     auto alloc = lib.get<SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE *)>("SQLAllocHandle");
     auto freeHandle = lib.get<SQLRETURN (*)(SQLSMALLINT, SQLHANDLE)>("SQLFreeHandle");
+    auto setEnv = lib.get<SQLRETURN (*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER)>("SQLSetEnvAttr");
+    auto connect = lib.get<SQLRETURN (*)(SQLHDBC, SQLHWND, SQLCHAR *, SQLSMALLINT, SQLCHAR *, SQLSMALLINT,
+                                         SQLSMALLINT *, SQLUSMALLINT)>("SQLDriverConnect");
+    auto disconnect = lib.get<SQLRETURN (*)(SQLHDBC)>("SQLDisconnect");
     auto functions = lib.get<SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLUSMALLINT *)>("SQLGetFunctions");
-    ASSERT_TRUE(alloc && freeHandle && functions);
+    ASSERT_TRUE(alloc && freeHandle && setEnv && connect && disconnect && functions);
     SQLHANDLE env = nullptr, dbc = nullptr;
     ASSERT_EQ(alloc(SQL_HANDLE_ENV, nullptr, &env), SQL_SUCCESS);
+    setEnv(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     ASSERT_EQ(alloc(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
 
     SQLUSMALLINT bits[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE];
+    // Unconnected there is no bitmap yet, as in the 2.x library.
+    EXPECT_EQ(functions(dbc, SQL_API_ODBC3_ALL_FUNCTIONS, bits), SQL_ERROR);
+
+    std::string in = "DSN=quillw;QNETPORT=" + std::to_string(serverPort());
+    ASSERT_EQ(connect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(in.data()), SQL_NTS, nullptr, 0, nullptr,
+                      SQL_DRIVER_NOPROMPT),
+              SQL_SUCCESS);
     std::fill(std::begin(bits), std::end(bits), SQLUSMALLINT(0xFFFF));
     ASSERT_EQ(functions(dbc, SQL_API_ODBC3_ALL_FUNCTIONS, bits), SQL_SUCCESS);
     SQLUSMALLINT old[100] = {};
     ASSERT_EQ(functions(dbc, SQL_API_ALL_FUNCTIONS, old), SQL_SUCCESS);
+    int present = 0;
     for (const auto &[id, name] : kFunctions) {
-        const bool exported = lib.has(name);
-        EXPECT_EQ(SQL_FUNC_EXISTS(bits, id) == SQL_TRUE, exported) << name;
+        // SQLite has neither cursor names nor column privileges.
+        const bool backEndLacks = id == SQL_API_SQLSETCURSORNAME || id == SQL_API_SQLCOLUMNPRIVILEGES;
+        const bool expected = lib.has(name) && !backEndLacks;
+        present += expected;
+        EXPECT_EQ(SQL_FUNC_EXISTS(bits, id) == SQL_TRUE, expected) << name;
         SQLUSMALLINT one = 0xFFFF;
         ASSERT_EQ(functions(dbc, id, &one), SQL_SUCCESS) << name;
-        EXPECT_EQ(one, exported ? SQL_TRUE : SQL_FALSE) << name;
+        EXPECT_EQ(one, expected ? SQL_TRUE : SQL_FALSE) << name;
         if (id < 100) {
-            EXPECT_EQ(old[id], exported ? SQL_TRUE : SQL_FALSE) << name;
+            EXPECT_EQ(old[id], expected ? SQL_TRUE : SQL_FALSE) << name;
         }
     }
     // Nothing outside the table is claimed.
     int claimed = 0;
     for (unsigned i = 0; i < SQL_API_ODBC3_ALL_FUNCTIONS_SIZE * 16; ++i)
         claimed += SQL_FUNC_EXISTS(bits, i) == SQL_TRUE;
-    int present = 0;
-    for (const auto &f : kFunctions)
-        present += lib.has(f.second);
     EXPECT_EQ(claimed, present);
+    disconnect(dbc);
     freeHandle(SQL_HANDLE_DBC, dbc);
     freeHandle(SQL_HANDLE_ENV, env);
 }
