@@ -4,19 +4,17 @@
 #include "ItemSchema.h"
 #include "RecordSet.h"
 
+#include "CommandProcess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out, err;
-};
+using Result = gw::test::CommandResult;
 
 class ItemCommands : public ::testing::Test {
 protected:
@@ -35,23 +33,8 @@ protected:
     }
     Result run(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("GW_SETTINGS_FILE", dir.filePath("settings.ini"));
-        p.setProcessEnvironment(env);
-        p.start(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), args);
-        Result r;
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+        return gw::test::runWithoutDisplay(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), args,
+                                           dir.filePath("settings.ini"));
     }
     int count()
     {

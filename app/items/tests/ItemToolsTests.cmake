@@ -11,6 +11,7 @@ gw_add_test(NAME items_commands_test
   TIMEOUT 120)
 target_compile_definitions(items_commands_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
 add_dependencies(items_commands_test gavwis2)
+target_include_directories(items_commands_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
 
 gw_add_test(NAME items_tool_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FindArchiveWindowsTest.cpp

@@ -1,39 +1,21 @@
 // The command-line front end, run as a real process with no display at all.
 
+#include "CommandProcess.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = gw::test::CommandResult;
 
 Result runProgram(const QStringList& args)
 {
     QTemporaryDir home;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("GW_SETTINGS_FILE", home.filePath("settings.ini"));
-    p.setProcessEnvironment(env);
-    p.start(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), args);
-    Result r;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    return gw::test::runWithoutDisplay(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), args,
+                                       home.filePath("settings.ini"));
 }
 
 TEST(CommandLine, HelpListsCommandsWithoutADisplay)

@@ -5,21 +5,17 @@
 #include "ShippedData.h"
 #include "ItemSchema.h"
 
+#include "CommandProcess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
+using Result = gw::test::CommandResult;
 
 class ListingCommand : public ::testing::Test {
 protected:
@@ -52,24 +48,8 @@ protected:
 
     Result run(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("GW_SETTINGS_FILE", dir.filePath("settings.ini"));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(dir.filePath("gavwis2"), QStringList{"listing"} + args);
-        Result r;
-        if (!p.waitForFinished(30000)) {
-            p.kill();
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return gw::test::runWithoutDisplay(dir.filePath("gavwis2"), QStringList{"listing"} + args,
+                                           dir.filePath("settings.ini"), dir.path());
     }
 
     QByteArray read(const QString& path)
