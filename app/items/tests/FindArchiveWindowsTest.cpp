@@ -318,12 +318,3 @@ TEST_F(ToolWindows, InteractiveExportAndImport)
     EXPECT_FALSE(importItemsInteractive(nullptr, br));
     EXPECT_EQ(br.total(), "4");
 }
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

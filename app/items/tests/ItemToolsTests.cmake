@@ -15,5 +15,5 @@ target_include_directories(items_commands_test PRIVATE ${CMAKE_SOURCE_DIR}/app/s
 
 gw_add_test(NAME items_tool_windows_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FindArchiveWindowsTest.cpp
-  LIBS gw_items_tools_ui gw_test_support Qt6::Test GTest::gtest)
+  LIBS gw_items_tools_ui gw_test_support Qt6::Test gw_control_test_main)
 target_include_directories(items_tool_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
