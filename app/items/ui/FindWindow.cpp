@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gw {
 
@@ -136,8 +139,16 @@ void FindWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (parentWidget()) {
+        // Centred on the owner, but never off the screen: a short main window at the top
+        // of the screen would otherwise push the title bar out of reach.
         const QRect owner = parentWidget()->frameGeometry();
-        move(owner.center() - rect().center());
+        QPoint topLeft = owner.center() - rect().center();
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QRect area = screen->availableGeometry();
+            topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() - frameGeometry().width())));
+            topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() - frameGeometry().height())));
+        }
+        move(topLeft);
     }
     activated();
 }

@@ -125,11 +125,19 @@ MaintWindow::MaintWindow(MaintenanceHost& host, QWidget* owner) : QDialog(owner)
     auto* upgrades = new QGroupBox(QStringLiteral("Program Updates"), this);
     upgrades->setObjectName(QStringLiteral("fraUpgrades"));
     auto* upLayout = new QVBoxLayout(upgrades);
-    upgradeAlways_ = new QCheckBox(QStringLiteral("Check this box if you want to perform this test the first "
-                                                  "time you start Gavelwise each day."),
-                                   upgrades);
+    // The long caption wraps in a label of its own: a check box's text never wraps and would
+    // widen the window when this tab is chosen. Clicking the label toggles the box.
+    const QString upgradeText = QStringLiteral("Check this box if you want to perform this test the first "
+                                               "time you start Gavelwise each day.");
+    upgradeAlways_ = new QCheckBox(upgrades);
     upgradeAlways_->setObjectName(QStringLiteral("chkUpgradeAlways"));
-    upLayout->addWidget(upgradeAlways_);
+    upgradeAlways_->setAccessibleName(upgradeText);
+    upgradeLabel_ = wrapped(upgradeText, upgrades);
+    upgradeLabel_->installEventFilter(this);
+    auto* upgradeRow = new QHBoxLayout;
+    upgradeRow->addWidget(upgradeAlways_, 0, Qt::AlignTop);
+    upgradeRow->addWidget(upgradeLabel_, 1);
+    upLayout->addLayout(upgradeRow);
     upLayout->addStretch(1);
     frames_[0] = db;
     frames_[1] = upgrades;
@@ -232,6 +240,8 @@ bool MaintWindow::eventFilter(QObject* watched, QEvent* event)
             days_->setText(daysFieldLeft(days_->text()));
         }
     }
+    if (watched == upgradeLabel_ && event->type() == QEvent::MouseButtonRelease)
+        upgradeAlways_->toggle();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -257,6 +267,7 @@ CompactDatabaseWindow::CompactDatabaseWindow(ArchiveOperation op, MaintenanceHos
     text->setObjectName(QStringLiteral("lblExplain"));
     fileName_ = new QLineEdit(this);
     fileName_->setObjectName(QStringLiteral("txtFileName"));
+    fileName_->setMinimumWidth(fileName_->fontMetrics().averageCharWidth() * 40); // room for a path
     auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
     browse->setObjectName(QStringLiteral("cmdBrowse"));
     browse->setAutoDefault(false);

@@ -58,6 +58,7 @@ private:
     int currentTab_ = 0;
     QLineEdit* days_ = nullptr;
     QCheckBox* upgradeAlways_ = nullptr;
+    QLabel* upgradeLabel_ = nullptr;
 };
 
 class CompactDatabaseWindow : public QDialog {

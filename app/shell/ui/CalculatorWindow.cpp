@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gw {
 
 CalculatorWindow::CalculatorWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -34,8 +36,10 @@ CalculatorWindow::CalculatorWindow(QWidget* parent) : QWidget(parent, Qt::Window
     connect(tally_, SIGNAL(Function1()), this, SLOT(copyValue()));
     // Queued: the control is still inside its key handler when it raises the event.
     connect(tally_, SIGNAL(Function2()), this, SLOT(close()), Qt::QueuedConnection);
-    // Designed 3015 x 3360 twips at 96 dpi.
-    resize(201, 224);
+    // Designed 3015 x 3360 twips at 96 dpi, widened where this platform's font would clip
+    // the widest key caption (five keys a row).
+    const int keyWidth = fontMetrics().horizontalAdvance(QStringLiteral("Copy")) + 16;
+    resize(std::max(201, 5 * keyWidth + 48), 224);
 }
 
 void CalculatorWindow::resizeEvent(QResizeEvent* event)
