@@ -1,8 +1,7 @@
 #include "BenchSupport.h"
+#include "LoopbackPorts.h"
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,18 +50,6 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE h) {
     if (SQLGetDiagRec(type, h, 1, state, &native, msg, sizeof msg, &len) == SQL_SUCCESS)
         return std::string(reinterpret_cast<char *>(state)) + " " + reinterpret_cast<char *>(msg);
     return "no diagnostics";
-}
-
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
 }
 
 long statusKb(const char *key) {
@@ -172,7 +159,7 @@ PgCluster::PgCluster(const fs::path &where) : dir(where) {
         failure = "initdb failed; see " + log;
         return;
     }
-    port = freePort();
+    port = qn::test::unusedPort();
     const std::string start = asPostgres() + bin + "/pg_ctl -D '" + dir.string() + "' -o \"-p " +
                               std::to_string(port) + " -k '" + dir.string() +
                               "' -c listen_addresses=127.0.0.1 -c fsync=off\" -w -l '" + dir.string() +

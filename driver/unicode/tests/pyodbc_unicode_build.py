@@ -1,29 +1,19 @@
 """Text that is not plain ASCII through the Unicode build with pyodbc's defaults (no
 setdecoding): names, statement text, parameters, fetched values and messages."""
 import os
+import sys
 import unittest
 
 import pyodbc
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "odbc", "tests", "e2e"))
+from pyodbc_sources import EachDataSource  # noqa: E402
+
 LONG = "Ölgemälde Zoë € " * 700  # 11200 characters: past any read buffer of pyodbc
 
 
-def data_sources():
-    names = ["quillw"]
-    if os.path.exists(os.path.join(os.environ["ODBCSYSINI"], "pg", "port")):
-        names.append("quillwpg")
-    return names
-
-
-class UnicodeBuild(unittest.TestCase):
-    def each(self, test):
-        for dsn in data_sources():
-            with self.subTest(dsn=dsn):
-                cnxn = pyodbc.connect("DSN=" + dsn, autocommit=True)
-                try:
-                    test(cnxn, cnxn.cursor())
-                finally:
-                    cnxn.close()
+class UnicodeBuild(EachDataSource):
+    DATA_SOURCES = ("quillw", "quillwpg")
 
     def make_table(self, cur):
         cur.execute('DROP TABLE IF EXISTS "Gemälde_w"')

@@ -13,22 +13,12 @@
 #include "WireClient.h"
 #include "tests/ServerProcess.h"
 
+#include "LoopbackPorts.h"
+
 namespace qn::exec::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class Balancer {
  public:
@@ -106,7 +96,7 @@ TEST(Balancer, ClientsKeepWorkingWhenOneOfTwoServersStops) {
     std::string sql = "create table t(id integer primary key)";
     ASSERT_EQ(setup.execDirect(stmt, sql), 0);
   }
-  Balancer balancer(freePort(), {a.port(), b.port()}, a.dir());
+  Balancer balancer(qn::test::unusedPort(), {a.port(), b.port()}, a.dir());
   ASSERT_TRUE(balancer.ready()) << "haproxy did not start";
 
   constexpr int kClients = 8, kRounds = 30;

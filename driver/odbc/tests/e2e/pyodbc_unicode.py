@@ -1,27 +1,14 @@
 """Text that is not plain ASCII through pyodbc with its defaults: names, statement text,
 parameters and messages; values read back once pyodbc reads text as 8-bit UTF-8."""
-import os
 import unittest
 
 import pyodbc
 
-
-def data_sources():
-    names = ["quill"]
-    if os.path.exists(os.path.join(os.environ["ODBCSYSINI"], "pg", "port")):
-        names.append("quillpg")
-    return names
+from pyodbc_sources import EachDataSource
 
 
-class PyodbcUnicode(unittest.TestCase):
-    def each(self, test):
-        for dsn in data_sources():
-            with self.subTest(dsn=dsn):
-                cnxn = pyodbc.connect("DSN=" + dsn, autocommit=True)
-                try:
-                    test(cnxn, cnxn.cursor())
-                finally:
-                    cnxn.close()
+class PyodbcUnicode(EachDataSource):
+    DATA_SOURCES = ("quill", "quillpg")
 
     def make_table(self, cur):
         cur.execute("DROP TABLE IF EXISTS py_wide")
