@@ -29,13 +29,14 @@ void BulkReader::fetchNext(std::unique_lock<std::mutex>& lock, Statement& s) {
   const size_t slot = (a.next + a.filled) % a.slots.size();
   fetching_ = s.h();
   lock.unlock();
+  bool full = false;
   try {
-    fetchIntoSlot(s, slot);
+    full = fetchIntoSlot(s, slot);
   } catch (const std::bad_alloc&) {
     a.slots[slot].code = SQL_ERROR;  // dropped by the session, which fetches again
-    a.more = false;
   }
   lock.lock();
+  a.more = full;
   fetching_ = SQL_NULL_HSTMT;
   ++a.filled;
 }

@@ -237,8 +237,8 @@ bool keepsBulkArrays(int function);
 // returns the back end to the statement's own column bindings.
 void endBulkArrays(ExecSession& session, Statement& s);
 // One back-end fetch of a block into a slot of the statement's ring, with its code and
-// diagnostics kept in the slot; sets bulkArray.more when the block came full.
-void fetchIntoSlot(Statement& s, size_t slot);
+// diagnostics kept in the slot; true when the block came full.
+bool fetchIntoSlot(Statement& s, size_t slot);
 
 // The back end is connected through the wide calls (so wide values pass unchanged), which
 // makes some drivers describe text as wide types; clients get the types the same data

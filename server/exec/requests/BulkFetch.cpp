@@ -171,7 +171,7 @@ int16_t sendNext(ExecSession& s, Statement& st, ItemWriter& out) {
   const int16_t code = encodeBlock(s, st, out);
   const bool full = code == SQL_SUCCESS && st.bulkArray.slots[st.bulkArray.next].fetched >= st.bulkArray.rows;
   s.reader().release(st);
-  if (full && st.bulkArray.more) s.setReadAhead(&st);
+  if (full) s.setReadAhead(&st);
   return code;
 }
 
@@ -190,11 +190,10 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (a.active && a.rows <= size_t(wanted)) {
     if (reader.waitNext(st)) {
       if (!failed(a.slots[a.next].code)) return sendNext(s, st, out);
-      // A block read ahead failed: dropped, never sent; this request fetches again.
+      // A block read ahead failed: dropped, never sent; this request fetches again. The
+      // reader stopped at it, so no later slot is filled.
       reader.stop();
-      a.slots[a.next].errors.clear();
       a.filled = 0;
-      a.more = true;
     }
   } else {
     endBulkArrays(s, st);
@@ -212,14 +211,15 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
       return code;
     }
   }
-  fetchIntoSlot(st, a.next);
+  reader.stop();
+  a.more = fetchIntoSlot(st, a.next);
   a.filled = 1;
   return sendNext(s, st, out);
 }
 
 }  // namespace
 
-void fetchIntoSlot(Statement& s, size_t k) {
+bool fetchIntoSlot(Statement& s, size_t k) {
   auto& a = s.bulkArray;
   auto& slot = a.slots[k];
   slot.errors.clear();
@@ -232,7 +232,7 @@ void fetchIntoSlot(Statement& s, size_t k) {
   if (rc != SQL_SUCCESS && rc != SQL_NO_DATA)
     for (auto& d : backend::diagnostics(SQL_HANDLE_STMT, s.h())) slot.errors.push_back(d);
   slot.code = int16_t(rc);
-  a.more = backend::succeeded(rc) && slot.fetched >= a.rows;
+  return backend::succeeded(rc) && slot.fetched >= a.rows;
 }
 
 bool keepsBulkArrays(int function) {
