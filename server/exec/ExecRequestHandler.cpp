@@ -28,13 +28,14 @@ class ExecRequestHandler : public RequestHandler {
     auto type = int32_t(headerField(request, kOffType));
     uint32_t size = headerField(request, kOffSize);
     uint32_t extra = headerField(request, kOffExtra);
-    std::vector<uint8_t> items;
+    std::vector<uint8_t>& items = items_;  // its capacity serves the next replies too
     int16_t code = session_->handle(type, extra, request.data, size, items);
     if (!items.empty() && msgSetSize(&reply, uint32_t(items.size())) == 1) {
       std::memcpy(reply.data, items.data(), items.size());
     } else if (!items.empty()) {
       code = SQL_ERROR;  // the session checked the size; the buffer disagreed
     }
+    if (items.capacity() > (size_t(4) << 20)) std::vector<uint8_t>().swap(items);
     msgSetExtraData(&reply, uint32_t(int32_t(code)));
     int function = int(uint32_t(type) & 0x7FFFFFFFu);
     if (function == kExecDirect || function == kExecute) ++context.statements;
@@ -62,6 +63,7 @@ class ExecRequestHandler : public RequestHandler {
 
   exec::Limits limits_;
   std::unique_ptr<exec::ExecSession> session_;
+  std::vector<uint8_t> items_;
 };
 
 class ExecFactory : public RequestHandlerFactory {

@@ -1,5 +1,7 @@
 #include "ExecSession.h"
 
+#include "BulkReader.h"
+
 #include "core/Access.h"
 #include "core/ServerConfig.h"
 #include "core/Log.h"
@@ -38,7 +40,12 @@ ExecSession::ExecSession(Limits limits)
     : limits_(limits), backend_(std::make_unique<backend::Connection>()), maxMessage_(limits.maxMessage) {}
 
 ExecSession::~ExecSession() {
-  // Statements go before their connection: the back end frees children first.
+  // The reader goes first: it may be fetching on a statement. Statements go before
+  // their connection: the back end frees children first.
+  {
+    std::lock_guard<std::mutex> lock(runningMutex_);
+    reader_.reset();
+  }
   dropAllStatements();
   backend_.reset();
 }
@@ -74,6 +81,18 @@ void ExecSession::setRunning(SQLHSTMT h) {
 void ExecSession::cancelRunning() {
   std::lock_guard<std::mutex> lock(runningMutex_);
   if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+  if (reader_) reader_->cancel();
+}
+
+BulkReader& ExecSession::reader() {
+  std::lock_guard<std::mutex> lock(runningMutex_);
+  if (!reader_) reader_ = std::make_unique<BulkReader>(threadedReader_);
+  return *reader_;
+}
+
+void ExecSession::stopReader() {
+  // Only this thread makes the reader, so reading the pointer needs no lock.
+  if (reader_) reader_->stop();
 }
 
 int16_t ExecSession::fail(ErrorQueue& q, const char* state, const std::string& message) {
@@ -90,6 +109,9 @@ int16_t ExecSession::handle(int32_t type, uint32_t extra, const uint8_t* data, s
   int function = int(uint32_t(type) & 0x7FFFFFFFu);
   function_ = function;
   readAhead_ = 0;
+  // Blocks go on being read only for the next block request; anything else may use the
+  // back end, so the reader rests first.
+  if (function != kBulkFetchFunction) stopReader();
   const auto& table = dispatchTable();
   auto found = table.find(function);
   ItemReader in(data, size);
@@ -152,7 +174,7 @@ Statement& ExecSession::statement(ItemReader& in) {
   current_ = s;
   setRunning(s->h());
   s->errors.clear();
-  if (!keepsBulkArrays(function_)) endBulkArrays(*s);
+  if (!keepsBulkArrays(function_)) endBulkArrays(*this, *s);
   return *s;
 }
 
@@ -175,23 +197,18 @@ Statement& ExecSession::newStatement() {
 void ExecSession::afterReply() {
   Statement* s = readAhead_ ? findStatement(readAhead_) : nullptr;
   readAhead_ = 0;
-  if (!s) return;
-  setRunning(s->h());  // a cancel ends the read-ahead too; its block is then dropped
-  try {
-    readAheadBlock(*this, *s);
-  } catch (const std::bad_alloc&) {
-    endBulkArrays(*s);
-  }
-  setRunning(SQL_NULL_HSTMT);
+  if (s && s->bulkArray.active) reader().start(*s);
 }
 
 void ExecSession::dropStatement(uint32_t id) {
+  stopReader();
   if (current_ && current_->id == id) current_ = nullptr;
   setRunning(SQL_NULL_HSTMT);
   statements_.erase(id);
 }
 
 void ExecSession::dropAllStatements() {
+  stopReader();
   current_ = nullptr;
   setRunning(SQL_NULL_HSTMT);
   statements_.clear();

@@ -2,6 +2,7 @@
 // One client connection's work on the server: its back-end connection, its
 // statements and their error records, and the execution of every request type.
 #include <cstdint>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@ constexpr size_t kHardStatementLimit = 4096;
 // Memory all of one client's binding buffers may take on the server.
 constexpr size_t kSessionBindingBudget = size_t(256) << 20;
 constexpr int16_t kNoData = 100;
+constexpr int kBulkFetchFunction = 124;
 
 using ErrorQueue = std::deque<backend::DiagRecord>;
 
@@ -75,23 +77,27 @@ struct Statement {
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;
-  // The back end fetches a block's rows in one call into row-wise bound arrays; the
-  // next block may be read ahead while the client consumes the last one.
-  struct BulkArray {
-    bool active = false;  // the back end is bound to `rows` below
-    size_t rows = 0;
-    size_t rowSize = 0;
+  // The back end fetches a block's rows in one call into row-wise bound arrays. The
+  // arrays form a ring of slots: while one is encoded for the client, a reader thread
+  // fetches the next blocks into the others.
+  struct BulkSlot {
     std::vector<uint8_t> buffer;  // rows × rowSize
-    std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
-    std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<SQLUSMALLINT> status;
     SQLULEN fetched = 0;
-    int32_t wanted = 0;     // rows the client asked for with its last block request
-    bool more = false;      // the last block was full: the result may go on
-    bool ready = false;     // a block read ahead, not sent yet
-    int16_t readyCode = 0;
-    std::vector<uint8_t> readyItems;
-    ErrorQueue readyErrors;
+    int16_t code = 0;    // of the back end's fetch
+    ErrorQueue errors;   // its diagnostics
+  };
+  struct BulkArray {
+    bool active = false;  // slots are sized for `rows` below
+    size_t rows = 0;
+    size_t rowSize = 0;
+    std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
+    std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
+    std::vector<BulkSlot> slots;
+    size_t bound = SIZE_MAX;  // slot the back end's bindings point into
+    size_t next = 0;          // slot the next block is encoded from
+    size_t filled = 0;        // slots fetched ahead, from `next` on; guarded by the reader
+    bool more = false;        // the last block fetched was full: the result may go on
   } bulkArray;
   // A character value the client sends at execution time, joined here and handed to the
   // back end whole: a back end may size it by the client's buffer length otherwise.
@@ -113,6 +119,7 @@ struct Statement {
 struct InvalidHandle {};
 
 class ExecSession;
+class BulkReader;
 using RequestFn = int16_t (*)(ExecSession&, ItemReader&, ItemWriter&);
 
 class ExecSession {
@@ -128,8 +135,11 @@ class ExecSession {
                  std::vector<uint8_t>& reply);
 
   size_t statementCount() const { return statements_.size(); }
-  // After the reply went out: reads the next bulk block ahead when one is due.
+  // After the reply went out: starts reading bulk blocks ahead when they are due.
   void afterReply();
+  // The reader of bulk blocks ahead; made on first use. Threadless for fuzzing.
+  BulkReader& reader();
+  void setThreadedReader(bool threaded) { threadedReader_ = threaded; }
   int function() const { return function_; }
   void setReadAhead(Statement* s) { readAhead_ = s ? s->id : 0; }
   // Bytes held by the binding buffers of every statement.
@@ -200,6 +210,9 @@ class ExecSession {
   // never cancelled while being freed.
   std::mutex runningMutex_;
   SQLHSTMT running_ = SQL_NULL_HSTMT;
+  std::unique_ptr<BulkReader> reader_;  // made and read under runningMutex_
+  bool threadedReader_ = true;
+  void stopReader();
   void setRunning(SQLHSTMT h);
 };
 
@@ -220,13 +233,14 @@ void registerParameterRequests(std::map<int, RequestFn>& table);
 void registerPositionRequests(std::map<int, RequestFn>& table);
 void registerCatalogRequests(std::map<int, RequestFn>& table);
 void registerBulkRequests(std::map<int, RequestFn>& table);
-// Requests that leave a statement's bulk arrays and read-ahead block alone.
+// Requests that leave a statement's bulk arrays and the blocks read ahead alone.
 bool keepsBulkArrays(int function);
-// Returns the back end to the statement's own column bindings and drops a block read
-// ahead (it is never sent late).
-void endBulkArrays(Statement& s);
-// Produces the next block into the read-ahead slot.
-void readAheadBlock(ExecSession& session, Statement& s);
+// Stops reading ahead for s, drops the blocks read ahead (they are never sent late) and
+// returns the back end to the statement's own column bindings.
+void endBulkArrays(ExecSession& session, Statement& s);
+// One back-end fetch of a block into a slot of the statement's ring, with its code and
+// diagnostics kept in the slot; sets bulkArray.more when the block came full.
+void fetchIntoSlot(Statement& s, size_t slot);
 
 // After a wide connect the back end is connected through the wide calls too (so wide
 // values pass unchanged), which makes some drivers describe text as wide types; clients

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qn::exec::ExecSession session(qn::exec::Limits{0x1F, 8, 1 << 20});
+  session.setThreadedReader(false);  // the same run for the same input
   // A connected session with one statement (handle 1) on a small table.
   std::vector<uint8_t> connect;
   for (const char* part : {"tsetnq", "", ""}) {  // scrambled "qntest", user, password

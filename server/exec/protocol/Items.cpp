@@ -170,6 +170,13 @@ void ItemWriter::putBinary(const void* bytes, size_t n, uint32_t index) {
   if (n) out_.insert(out_.end(), p, p + n);
 }
 
+uint8_t* ItemWriter::reserveBinary(size_t n, uint32_t index) {
+  header(index, tag::Binary, uint32_t(n));
+  const size_t at = out_.size();
+  out_.resize(at + n);
+  return out_.data() + at;
+}
+
 void ItemWriter::putNull() { header(1, tag::Null, 0); }
 
 }  // namespace qn::exec

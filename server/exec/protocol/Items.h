@@ -102,6 +102,8 @@ class ItemWriter {
   void putScrambled(std::string_view text);
   void putBinary(const void* bytes, size_t n, uint32_t index = 1);
   void putNull();
+  // A binary item of n bytes the caller fills in place (zeroed until then).
+  uint8_t* reserveBinary(size_t n, uint32_t index = 1);
   // Items written earlier into another buffer, appended as they are.
   void putRaw(const uint8_t* bytes, size_t n) { out_.insert(out_.end(), bytes, bytes + n); }
   size_t size() const { return out_.size(); }

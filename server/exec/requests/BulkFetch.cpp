@@ -1,9 +1,10 @@
 // Bulk reading: a block of rows per request, laid out as the client lays it out. The
-// back end fills a whole block in one fetch (row-wise bound arrays), and the next
-// block is read ahead right after a full one went out.
+// back end fills a whole block in one fetch (row-wise bound arrays); after a full block
+// went out, the reader fetches the next ones while this thread encodes and sends.
 #include <algorithm>
 #include <cstring>
 
+#include "BulkReader.h"
 #include "ExecSession.h"
 
 namespace qn::exec {
@@ -41,7 +42,11 @@ size_t areaOf(Statement& s, const Statement::BulkColumn& c) {
   return std::max<size_t>(c.length, storageSize(cTypeOf(s, c)));
 }
 
-// Binds the layout's columns row-wise to arrays of `rows` rows at the back end.
+// Ring slots: three let the reader fetch two blocks ahead while one is encoded; large
+// blocks take two, to bound memory.
+size_t slotsFor(size_t blockBytes) { return blockBytes <= (size_t(4) << 20) ? 3 : 2; }
+
+// Sizes the ring for blocks of `rows` rows and sets the back end's row-wise array fetch.
 SQLRETURN bindArrays(ExecSession& session, Statement& s, size_t rows) {
   auto& a = s.bulkArray;
   a.at.clear();
@@ -58,24 +63,40 @@ SQLRETURN bindArrays(ExecSession& session, Statement& s, size_t rows) {
     rowSize += kIndicator + ((areaOf(s, c) + 1 + kIndicator - 1) / kIndicator) * kIndicator;
   }
   if (rows && rowSize > kMaxBindingBytes / rows) throw std::bad_alloc();
-  if (session.bindingBytes() + rows * rowSize > kSessionBindingBudget) throw std::bad_alloc();
-  a.buffer.assign(rows * rowSize, 0);
-  a.status.assign(rows, SQL_ROW_NOROW);
+  const size_t slots = slotsFor(rows * rowSize);
+  if (session.bindingBytes() + slots * rows * rowSize > kSessionBindingBudget) throw std::bad_alloc();
+  a.slots.resize(slots);
+  for (auto& slot : a.slots) {
+    slot.buffer.assign(rows * rowSize, 0);
+    slot.status.assign(rows, SQL_ROW_NOROW);
+  }
   a.rows = rows;
   a.rowSize = rowSize;
-  SQLHSTMT h = s.h();
-  SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(rowSize)), 0);
-  if (backend::succeeded(rc)) rc = setRowArraySize(s, rows);
-  if (backend::succeeded(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, a.status.data(), 0);
-  if (backend::succeeded(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &a.fetched, 0);
-  s.statusArea = a.status.data();  // the ordinary fetch sets its own areas again
+  a.bound = SIZE_MAX;
+  a.next = 0;
+  a.filled = 0;
   a.active = true;
+  SQLRETURN rc = SQLSetStmtAttr(s.h(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(rowSize)), 0);
+  if (backend::succeeded(rc)) rc = setRowArraySize(s, rows);
+  return rc;
+}
+
+// Points the back end's bindings and row areas into one slot.
+SQLRETURN bindSlot(Statement& s, size_t k) {
+  auto& a = s.bulkArray;
+  auto& slot = a.slots[k];
+  SQLHSTMT h = s.h();
+  a.bound = SIZE_MAX;
+  s.statusArea = slot.status.data();  // the ordinary fetch sets its own areas again
+  SQLRETURN rc = SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, slot.status.data(), 0);
+  if (backend::succeeded(rc)) rc = SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &slot.fetched, 0);
   for (size_t i = 0; i < s.bulkLayout.size() && backend::succeeded(rc); ++i) {
     const auto& c = s.bulkLayout[i];
-    uint8_t* at = a.buffer.data() + a.at[i];
+    uint8_t* at = slot.buffer.data() + a.at[i];
     rc = SQLBindCol(h, c.number, cTypeOf(s, c), at + kIndicator, SQLLEN(areaOf(s, c)),
                     reinterpret_cast<SQLLEN*>(at));
   }
+  if (backend::succeeded(rc)) a.bound = k;
   return rc;
 }
 
@@ -99,28 +120,29 @@ int16_t rowCode(SQLUSMALLINT status) {
   }
 }
 
-// One block of at most `rows` rows: the reply code, and the count and block items.
-int16_t produceBlock(ExecSession& session, Statement& st, size_t rows, std::vector<uint8_t>& items) {
+bool failed(int16_t code) { return !backend::succeeded(code) && code != kNoData; }
+
+// The reply to a block request from the fetched slot `next`: the count and block items,
+// written in place, and the reply code; the slot's diagnostics become the statement's.
+int16_t encodeBlock(ExecSession& session, Statement& st, ItemWriter& out) {
   auto& a = st.bulkArray;
-  if (!a.active || a.rows != rows) {
-    SQLRETURN rc = bindArrays(session, st, rows);
-    if (!backend::succeeded(rc)) {
-      int16_t code = session.record(rc, st);
-      endBulkArrays(st);
-      return code;
-    }
+  auto& slot = a.slots[a.next];
+  for (auto& d : slot.errors) st.errors.push_back(std::move(d));
+  slot.errors.clear();
+  const int16_t code = slot.code;
+  if (failed(code)) return code;
+  const size_t count = code == kNoData ? 0 : std::min<size_t>(slot.fetched, a.rows);
+  if (count == 0) {
+    recomputeCache(session, st);
+    writeOutputParameters(st, out);
   }
-  a.fetched = 0;
-  std::fill(a.status.begin(), a.status.end(), SQLUSMALLINT(SQL_ROW_NOROW));
-  int16_t code = session.record(SQLFetchScroll(st.h(), SQL_FETCH_NEXT, 0), st);
-  if (!backend::succeeded(code) && code != kNoData) return code;
-  size_t count = code == kNoData ? 0 : std::min<size_t>(a.fetched, rows);
-  std::vector<uint8_t> block(count * st.bulkStride, 0);
+  out.putLong(int32_t(count));
+  uint8_t* block = out.reserveBinary(count * st.bulkStride);
   bool truncated = false;
   for (size_t r = 0; r < count; ++r) {
-    uint8_t* row = block.data() + r * st.bulkStride;
-    const uint8_t* from = a.buffer.data() + r * a.rowSize;
-    int16_t rc = rowCode(a.status[r]);
+    uint8_t* row = block + r * st.bulkStride;
+    const uint8_t* from = slot.buffer.data() + r * a.rowSize;
+    int16_t rc = rowCode(slot.status[r]);
     // Without bindings a cut value is the SQLGetData call's warning, not the fetch's:
     // its column code carries it.
     if (rc == SQL_SUCCESS_WITH_INFO && !st.localBindings) rc = SQL_SUCCESS;
@@ -140,15 +162,17 @@ int16_t produceBlock(ExecSession& session, Statement& st, size_t rows, std::vect
   }
   if (truncated && code == SQL_SUCCESS)
     st.errors.push_back({"01004", 0, std::string(kServerErrorPrefix) + "Data truncated."});
-  ItemWriter out(items);
-  if (count == 0) {
-    recomputeCache(session, st);
-    writeOutputParameters(st, out);
-  }
-  out.putLong(int32_t(count));
-  out.putBinary(block.data(), block.size());
-  a.more = count == rows;
   return count == 0 ? kNoData : SQL_SUCCESS;
+}
+
+// Sends the slot `next`, hands it back to the reader and has the reader go on after a
+// full block.
+int16_t sendNext(ExecSession& s, Statement& st, ItemWriter& out) {
+  const int16_t code = encodeBlock(s, st, out);
+  const bool full = code == SQL_SUCCESS && st.bulkArray.slots[st.bulkArray.next].fetched >= st.bulkArray.rows;
+  s.reader().release(st);
+  if (full && st.bulkArray.more) s.setReadAhead(&st);
+  return code;
 }
 
 int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
@@ -156,34 +180,60 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   int32_t wanted = in.getLong();
   auto& a = st.bulkArray;
   if (st.bulkRowset == 0 || wanted < 1) {
-    endBulkArrays(st);
+    endBulkArrays(s, st);
     return ExecSession::fail(st.errors, "S1010", "Bulk reading is not enabled on this statement.");
   }
-  if (a.ready && a.wanted == wanted) {
-    a.ready = false;
-    out.putRaw(a.readyItems.data(), a.readyItems.size());
-    st.errors.swap(a.readyErrors);
-    a.readyErrors.clear();
-    if (a.more) s.setReadAhead(&st);
-    return a.readyCode;
+  BulkReader& reader = s.reader();
+  if (!reader.reading(st)) reader.stop();  // it may be reading another statement's blocks
+  // Blocks of the size in use fit any larger request: a client that asks for more rows
+  // mid-result gets the rows read ahead first, none skipped.
+  if (a.active && a.rows <= size_t(wanted)) {
+    if (reader.waitNext(st)) {
+      if (!failed(a.slots[a.next].code)) return sendNext(s, st, out);
+      // A block read ahead failed: dropped, never sent; this request fetches again.
+      reader.stop();
+      a.slots[a.next].errors.clear();
+      a.filled = 0;
+      a.more = true;
+    }
+  } else {
+    endBulkArrays(s, st);
+    if (st.bulkLayout.empty()) layOutBulk(st);
+    if (st.bulkLayout.empty())
+      return ExecSession::fail(st.errors, "S1010", "No columns to read in bulk.");
+    // The client's budget keeps a block 256 bytes below the maximum message size.
+    size_t budget = s.maxMessage() > 256 ? s.maxMessage() - 256 : 0;
+    size_t rows = std::min<size_t>(size_t(wanted), budget / st.bulkStride);
+    if (rows == 0) return ExecSession::fail(st.errors, "S1010", "A row does not fit in a message.");
+    SQLRETURN rc = bindArrays(s, st, rows);
+    if (!backend::succeeded(rc)) {
+      int16_t code = s.record(rc, st);
+      endBulkArrays(s, st);
+      return code;
+    }
   }
-  endBulkArrays(st);
-  if (st.bulkLayout.empty()) layOutBulk(st);
-  if (st.bulkLayout.empty())
-    return ExecSession::fail(st.errors, "S1010", "No columns to read in bulk.");
-  // The client's budget keeps a block 256 bytes below the maximum message size.
-  size_t budget = s.maxMessage() > 256 ? s.maxMessage() - 256 : 0;
-  size_t rows = std::min<size_t>(size_t(wanted), budget / st.bulkStride);
-  if (rows == 0) return ExecSession::fail(st.errors, "S1010", "A row does not fit in a message.");
-  std::vector<uint8_t> items;
-  a.wanted = wanted;
-  int16_t code = produceBlock(s, st, rows, items);
-  out.putRaw(items.data(), items.size());
-  if (code == SQL_SUCCESS && a.more) s.setReadAhead(&st);
-  return code;
+  fetchIntoSlot(st, a.next);
+  a.filled = 1;
+  return sendNext(s, st, out);
 }
 
 }  // namespace
+
+void fetchIntoSlot(Statement& s, size_t k) {
+  auto& a = s.bulkArray;
+  auto& slot = a.slots[k];
+  slot.errors.clear();
+  slot.fetched = 0;
+  SQLRETURN rc = a.bound == k ? SQLRETURN(SQL_SUCCESS) : bindSlot(s, k);
+  if (backend::succeeded(rc)) {
+    std::fill(slot.status.begin(), slot.status.end(), SQLUSMALLINT(SQL_ROW_NOROW));
+    rc = SQLFetchScroll(s.h(), SQL_FETCH_NEXT, 0);
+  }
+  if (rc != SQL_SUCCESS && rc != SQL_NO_DATA)
+    for (auto& d : backend::diagnostics(SQL_HANDLE_STMT, s.h())) slot.errors.push_back(d);
+  slot.code = int16_t(rc);
+  a.more = backend::succeeded(rc) && slot.fetched >= a.rows;
+}
 
 bool keepsBulkArrays(int function) {
   switch (function) {
@@ -200,39 +250,25 @@ bool keepsBulkArrays(int function) {
   }
 }
 
-void endBulkArrays(Statement& s) {
+void endBulkArrays(ExecSession& session, Statement& s) {
   auto& a = s.bulkArray;
-  a.ready = false;
-  a.readyItems.clear();
-  a.readyErrors.clear();
-  a.more = false;
   if (!a.active) return;
+  session.reader().stop();
   a.active = false;
+  a.more = false;
+  a.filled = 0;
+  a.bound = SIZE_MAX;
   SQLHSTMT h = s.h();
   SQLFreeStmt(h, SQL_UNBIND);
   SQLSetStmtAttr(h, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_BIND_BY_COLUMN)), 0);
+  // The back end keeps no pointer into the slots freed below.
+  SQLSetStmtAttr(h, SQL_ATTR_ROW_STATUS_PTR, s.rowStatus.data(), 0);
+  SQLSetStmtAttr(h, SQL_ATTR_ROWS_FETCHED_PTR, &s.rowsFetched, 0);
+  s.statusArea = s.rowStatus.data();
   // The statement's own bindings come back; a failure shows at the next fetch.
   for (auto& [number, b] : s.columns)
     SQLBindCol(h, number, b.cType, b.dataPointer(), SQLLEN(b.stride()), b.indicatorPointer());
-  std::vector<uint8_t>().swap(a.buffer);
-}
-
-void readAheadBlock(ExecSession& session, Statement& s) {
-  auto& a = s.bulkArray;
-  if (!a.active || a.ready || !a.more) return;
-  std::vector<uint8_t> items;
-  s.errors.clear();
-  int16_t code = produceBlock(session, s, a.rows, items);
-  if (!backend::succeeded(code) && code != kNoData) {
-    // Never sent late: the next request fetches again and meets the error itself.
-    s.errors.clear();
-    a.more = true;
-    return;
-  }
-  a.ready = true;
-  a.readyCode = code;
-  a.readyItems.swap(items);
-  a.readyErrors.swap(s.errors);
+  std::vector<Statement::BulkSlot>().swap(a.slots);
 }
 
 void registerBulkRequests(std::map<int, RequestFn>& t) { t[124] = bulkFetch; }
