@@ -38,6 +38,7 @@ QN_EXPORT SQLRETURN SQLFreeConnect(SQLHDBC dbc) {
 QN_EXPORT SQLRETURN SQLConnect(SQLHDBC dbc, SQLCHAR *dsn, SQLSMALLINT dsnLen, SQLCHAR *uid, SQLSMALLINT uidLen,
                                SQLCHAR *pwd, SQLSMALLINT pwdLen) {
     return onConnection(dbc, [&](Connection &c) {
+        c.wideConnect = false;
         return connect(c, textArg(dsn, dsnLen), reinterpret_cast<const char *>(uid), uidLen,
                        reinterpret_cast<const char *>(pwd), pwdLen);
     });
@@ -46,13 +47,17 @@ QN_EXPORT SQLRETURN SQLConnect(SQLHDBC dbc, SQLCHAR *dsn, SQLSMALLINT dsnLen, SQ
 QN_EXPORT SQLRETURN SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR *in, SQLSMALLINT inLen, SQLCHAR *out,
                                      SQLSMALLINT capacity, SQLSMALLINT *outLen, SQLUSMALLINT completion) {
     return onConnection(dbc, [&](Connection &c) {
+        c.wideConnect = false;
         return driverConnect(c, window, textArg(in, inLen), out, capacity, outLen, completion);
     });
 }
 
 QN_EXPORT SQLRETURN SQLBrowseConnect(SQLHDBC dbc, SQLCHAR *in, SQLSMALLINT inLen, SQLCHAR *out, SQLSMALLINT capacity,
                                      SQLSMALLINT *outLen) {
-    return onConnection(dbc, [&](Connection &c) { return browseConnect(c, in, inLen, out, capacity, outLen); });
+    return onConnection(dbc, [&](Connection &c) {
+        c.wideConnect = false;
+        return browseConnect(c, in, inLen, out, capacity, outLen);
+    });
 }
 
 QN_EXPORT SQLRETURN SQLDisconnect(SQLHDBC dbc) {

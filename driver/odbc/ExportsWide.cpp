@@ -3,6 +3,8 @@
 // and the driver manager then passes SQL_C_WCHAR data through instead of narrowing it.
 // Each converts its text arguments to UTF-8, calls the 8-bit entry point, and converts
 // text results back. Only the names of ODBC 2.x functions are added.
+#include "Connect.h"
+#include "EntryPoints.h"
 #include "Wide.h"
 
 #include "driver/wire/Export.h"
@@ -14,10 +16,15 @@
 using namespace qn::odbc;
 using namespace qn::odbc::wide;
 
+// The connects are marked wide: the server then opens its back end the same way.
 QN_EXPORT SQLRETURN SQLConnectW(SQLHDBC dbc, SQLWCHAR *dsn, SQLSMALLINT dsnLen, SQLWCHAR *uid, SQLSMALLINT uidLen,
                                 SQLWCHAR *pwd, SQLSMALLINT pwdLen) {
     Narrow d(dsn, dsnLen), u(uid, uidLen), p(pwd, pwdLen);
-    return SQLConnect(dbc, d.ptr(), d.len16(), u.ptr(), u.len16(), p.ptr(), p.len16());
+    return onConnection(dbc, [&](Connection &c) {
+        c.wideConnect = true;
+        return connect(c, d.text, reinterpret_cast<const char *>(u.ptr()), u.len16(),
+                       reinterpret_cast<const char *>(p.ptr()), p.len16());
+    });
 }
 
 QN_EXPORT SQLRETURN SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in, SQLSMALLINT inLen, SQLWCHAR *out,
@@ -25,8 +32,10 @@ QN_EXPORT SQLRETURN SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in,
     Narrow input(in, inLen);
     Answer a(capacity);
     SQLSMALLINT got = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, window, input.ptr(), input.len16(), a.ptr(),
-                                          a.size16(), &got, completion);
+    const SQLRETURN rc = onConnection(dbc, [&](Connection &c) {
+        c.wideConnect = true;
+        return driverConnect(c, window, input.text, a.ptr(), a.size16(), &got, completion);
+    });
     return succeeded(rc) ? truncatedOnConnection(dbc, rc, a.give(out, capacity, outLen)) : rc;
 }
 

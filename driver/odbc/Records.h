@@ -115,6 +115,7 @@ struct Connection {
     bool handshakeDone = false;
     bool optionsApplied = false;
     std::uint32_t requestedOptions = 0;
+    bool wideConnect = false;  // the last connect came through a wide entry point
     std::vector<PendingOption> pending;
     std::uint32_t maxStatements = 0;
     std::uint32_t statementCount = 0;

@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Options.h"
 
+#include "driver/session/Protocol.h"
 #include "driver/session/Session.h"
 
 namespace qn::odbc {
@@ -23,7 +24,8 @@ SQLRETURN openServerSession(Connection &conn) {
     request.encryption = conn.encryption;
     request.timeoutText = conn.timeout;
     request.tryStoredAddress = conn.tryIp;
-    request.requestedOptions = conn.requestedOptions;
+    request.requestedOptions =
+        conn.requestedOptions | (conn.wideConnect ? std::uint32_t(qn::protocol::OPTION_WIDE_CONNECT) : 0u);
     qn::session::SessionFailure failure;
     const bool hadHandshake = state.handshakeDone;
     if (qn::session::openServerSession(conn.link->channel(), state, request, failure) != 0) {

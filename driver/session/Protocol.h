@@ -18,6 +18,10 @@ enum Option : std::uint32_t {
     OPTION_FUNCTION_BITMAP = 4,
     OPTION_INFO_BLOCK = 8,
     OPTION_DICTIONARY_CACHE = 16,
+    // Asked for, never granted, when the application connected through a wide entry
+    // point: the server then opens its back end the same way, as the driver manager
+    // would have opened it for that application directly.
+    OPTION_WIDE_CONNECT = 32,
 };
 // Always asked for on top of the connection's own bits.
 constexpr std::uint32_t kAlwaysRequested = 0xD;

@@ -124,6 +124,7 @@ private:
             return refuse(proto::REFUSE_INIT_FAILED);
         }
         const ServerConfig& config = *setup_.config;
+        context_.requestedOptions = requested;
         context_.grantedOptions = requested & config.grantableOptions;
         context_.maxMessageSize = config.maxMessageSize;
         context_.maxStatements = config.maxStatements;

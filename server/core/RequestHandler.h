@@ -20,6 +20,7 @@ struct ConnectionContext {
     std::uint64_t id = 0;               // unique within one server run
     std::string peerAddress;            // dotted address of the client
     std::uint32_t grantedOptions = 0;   // option bits agreed in the handshake
+    std::uint32_t requestedOptions = 0; // as the client asked; 0x20: its application connected wide
     std::uint32_t maxMessageSize = 0;   // largest body either side may send
     std::uint32_t maxStatements = 0;    // statements allowed; 0 = no limit
     const ServerConfig* config = nullptr;

@@ -56,6 +56,7 @@ class ExecRequestHandler : public RequestHandler {
   exec::Limits limitsOf(const ConnectionContext& context) {
     limits_.grantedOptions = context.grantedOptions;
     limits_.maxStatements = context.maxStatements;
+    limits_.wideConnect = (context.requestedOptions & exec::kOptionWideConnect) != 0;
     if (context.maxMessageSize > 32) limits_.maxMessage = context.maxMessageSize;
     return limits_;
   }

@@ -25,11 +25,13 @@ struct Limits {
   uint32_t grantedOptions = 0x1 | 0x4 | 0x8;
   uint32_t maxStatements = 0;  // 0: no limit beyond kHardStatementLimit
   uint32_t maxMessage = 16384;  // largest reply the client accepts
+  bool wideConnect = false;  // the client's application connected through a wide call
 };
 
 constexpr uint32_t kOptionDescribe = 0x1;
 constexpr uint32_t kOptionFunctionBitmap = 0x4;
 constexpr uint32_t kOptionInfoBlock = 0x8;
+constexpr uint32_t kOptionWideConnect = 0x20;  // requested only, never granted
 constexpr size_t kHardStatementLimit = 4096;
 // Memory all of one client's binding buffers may take on the server.
 constexpr size_t kSessionBindingBudget = size_t(256) << 20;
@@ -240,9 +242,9 @@ void endBulkArrays(ExecSession& session, Statement& s);
 // diagnostics kept in the slot; true when the block came full.
 bool fetchIntoSlot(Statement& s, size_t slot);
 
-// The back end is connected through the wide calls (so wide values pass unchanged), which
-// makes some drivers describe text as wide types; clients get the types the same data
-// source gives an 8-bit connection.
+// After a wide connect the back end is connected through the wide calls too (so wide
+// values pass unchanged), which makes some drivers describe text as wide types; clients
+// get the types the same data source gives an 8-bit connection.
 inline SQLSMALLINT narrowTextType(SQLSMALLINT t) {
   return t == SQL_WCHAR ? SQL_CHAR : t == SQL_WVARCHAR ? SQL_VARCHAR : t == SQL_WLONGVARCHAR ? SQL_LONGVARCHAR : t;
 }

@@ -39,16 +39,11 @@ class UnicodeBuild(EachDataSource):
         self.each(check)
 
     def test_catalog_names_with_defaults(self):
-        # SQLite only: the first session of the server's PostgreSQL data source gives
-        # catalog names converted twice, with either build of the driver.
-        cnxn = pyodbc.connect("DSN=quillw", autocommit=True)
-        try:
-            cur = cnxn.cursor()
+        def check(cnxn, cur):
             self.make_table(cur)
             cols = [r.column_name for r in cur.columns(table="Gemälde_w")]
             self.assertEqual(cols, ["Käufer", "item"])
-        finally:
-            cnxn.close()
+        self.each(check)
 
     def test_messages_with_defaults(self):
         def check(cnxn, cur):

@@ -1,19 +1,32 @@
 #include "backend/Backend.h"
 
 #include <dlfcn.h>
+#include <langinfo.h>
 #include <sqlucode.h>
 
 #include "driver/wire/Utf16.h"
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
+#include <cstring>
 #include <mutex>
 
 namespace qn::exec::backend {
 
 namespace {
 std::atomic<int> g_live{0};
+
+// The driver manager converts between 8-bit and wide text in the character set of
+// LC_CTYPE as it stands at each connect, and some drivers set LC_CTYPE from the
+// environment during their first connect: without this, the first session converted
+// in the "C" locale (byte by byte) and later ones in the environment's. Text on the
+// wire is UTF-8, so a locale that is not UTF-8 gives way to C.UTF-8.
+void useTextLocale() {
+  const char* set = setlocale(LC_CTYPE, "");
+  if (!set || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
+}  // namespace
 
 int liveHandles() { return g_live.load(); }
 
@@ -57,7 +70,10 @@ Connection::Connection() {
   // The driver manager loads the installer library for each connection and unloads it
   // afterwards, dropping what it cached; keeping it resident saves both.
   static std::once_flag resident;
-  std::call_once(resident, [] { dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE); });
+  std::call_once(resident, [] {
+    dlopen("libodbcinst.so.2", RTLD_NOW | RTLD_NODELETE);
+    useTextLocale();
+  });
   if (!succeeded(env_.allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE))) return;
   // Our clients speak ODBC 2.x, so the back end answers in 2.x states and types.
   SQLSetEnvAttr(env_.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
@@ -87,23 +103,46 @@ struct Wide {
   SQLSMALLINT length() const { return SQLSMALLINT(std::min<size_t>(units.size() - 1, 32767)); }
 };
 
+// The same for an 8-bit entry point (a copy: the calls take non-const text).
+struct Narrow {
+  std::vector<SQLCHAR> bytes;
+  explicit Narrow(const std::string& text) : bytes(text.begin(), text.end()) { bytes.push_back(0); }
+  SQLCHAR* ptr() { return bytes.data(); }
+  SQLSMALLINT length() const { return SQLSMALLINT(std::min<size_t>(bytes.size() - 1, 32767)); }
+};
+
 }  // namespace
 
-SQLRETURN Connection::connect(const std::string& dsn, const std::string& user,
-                              const std::string& password) {
-  Wide d(dsn), u(user), p(password);
-  SQLRETURN rc = SQLConnectW(dbc_.get(), d.ptr(), d.length(), user.empty() ? nullptr : u.ptr(), u.length(),
-                             password.empty() ? nullptr : p.ptr(), p.length());
+SQLRETURN Connection::connect(const std::string& dsn, const std::string& user, const std::string& password,
+                              bool wide) {
+  SQLRETURN rc;
+  if (wide) {
+    Wide d(dsn), u(user), p(password);
+    rc = SQLConnectW(dbc_.get(), d.ptr(), d.length(), user.empty() ? nullptr : u.ptr(), u.length(),
+                     password.empty() ? nullptr : p.ptr(), p.length());
+  } else {
+    Narrow d(dsn), u(user), p(password);
+    rc = SQLConnect(dbc_.get(), d.ptr(), d.length(), user.empty() ? nullptr : u.ptr(), u.length(),
+                    password.empty() ? nullptr : p.ptr(), p.length());
+  }
   connected_ = succeeded(rc);
   return rc;
 }
 
-SQLRETURN Connection::driverConnect(const std::string& connectionString) {
-  Wide in(connectionString);
-  std::vector<SQLWCHAR> out(1024, 0);
+SQLRETURN Connection::driverConnect(const std::string& connectionString, bool wide) {
+  SQLRETURN rc;
   SQLSMALLINT outLen = 0;
-  SQLRETURN rc = SQLDriverConnectW(dbc_.get(), nullptr, in.ptr(), in.length(), out.data(), SQLSMALLINT(out.size()),
-                                   &outLen, SQL_DRIVER_NOPROMPT);
+  if (wide) {
+    Wide in(connectionString);
+    std::vector<SQLWCHAR> out(1024, 0);
+    rc = SQLDriverConnectW(dbc_.get(), nullptr, in.ptr(), in.length(), out.data(), SQLSMALLINT(out.size()), &outLen,
+                           SQL_DRIVER_NOPROMPT);
+  } else {
+    Narrow in(connectionString);
+    std::vector<SQLCHAR> out(2048, 0);
+    rc = SQLDriverConnect(dbc_.get(), nullptr, in.ptr(), in.length(), out.data(), SQLSMALLINT(out.size()), &outLen,
+                          SQL_DRIVER_NOPROMPT);
+  }
   connected_ = succeeded(rc);
   return rc;
 }

@@ -50,8 +50,11 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   bool ready() const { return env_.valid() && dbc_.valid(); }
-  SQLRETURN connect(const std::string& dsn, const std::string& user, const std::string& password);
-  SQLRETURN driverConnect(const std::string& connectionString);
+  // wide: through the wide entry points, for a client whose wide values must reach the
+  // back end unchanged; otherwise through the 8-bit ones, so that the back end answers
+  // as it answers an 8-bit application (some drivers name text types and sizes by it).
+  SQLRETURN connect(const std::string& dsn, const std::string& user, const std::string& password, bool wide);
+  SQLRETURN driverConnect(const std::string& connectionString, bool wide);
   // force rolls back an open transaction first: used when the client is gone.
   SQLRETURN disconnect(bool force = false);
   bool connected() const { return connected_; }

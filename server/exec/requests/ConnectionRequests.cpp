@@ -132,7 +132,7 @@ int16_t connect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (const char* why = connectRefusal(s, &state)) return ExecSession::fail(errors, state, why);
   if (dsn.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
   if (!s.admits(dsn)) return refuseDataSource(errors);
-  int16_t code = s.recordConnection(s.backend().connect(dsn, user, password));
+  int16_t code = s.recordConnection(s.backend().connect(dsn, user, password, s.limits().wideConnect));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
 }
@@ -175,7 +175,7 @@ int16_t driverConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (!errors.empty()) return SQL_ERROR;
   if (filtered.empty()) return ExecSession::fail(errors, "IM002", "No server data source name given.");
   if (!admitsAll(s, dataSourceNames(filtered))) return refuseDataSource(errors);
-  int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
+  int16_t code = s.recordConnection(s.backend().driverConnect(filtered, s.limits().wideConnect));
   if (backend::succeeded(code)) writeConnectBlocks(s, out);
   return code;
 }

@@ -132,7 +132,7 @@ int16_t browseConnect(ExecSession& s, ItemReader& in, ItemWriter& out) {
     state.clear();
     return SQL_ERROR;
   }
-  const int16_t code = s.recordConnection(s.backend().driverConnect(filtered));
+  const int16_t code = s.recordConnection(s.backend().driverConnect(filtered, s.limits().wideConnect));
   if (!backend::succeeded(code)) {
     const bool refused = !errors.empty() && errors.front().state == "28000";
     if (refused && pairValue(state, "UID").empty()) {

@@ -40,7 +40,7 @@ TEST_F(CancelTest, SQLiteStatementEndsWhenCancelled) {
 }
 
 TEST_F(CancelTest, PostgresStatementEndsWhenCancelled) {
-  if (!getenv("QN_TEST_PG_PORT")) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
+  if (!pgPort()) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
   ASSERT_EQ(call(req(7), Req().x("qnpg").s(-3).x("").s(0).x("").s(0)), 0) << firstError();
   auto ended = cancelAfterAWhile("select pg_sleep(30)");
   ASSERT_TRUE(ended.has_value()) << "pg_sleep did not end after the cancel";

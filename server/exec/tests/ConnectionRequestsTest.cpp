@@ -176,7 +176,7 @@ TEST_F(ConnectionTest, DataSourcesComeInBlocksOfTenNames) {
   }
   EXPECT_TRUE(ended);
   std::vector<std::string> expected = {"qntest"};
-  if (getenv("QN_TEST_PG_PORT")) expected.push_back("qnpg");
+  if (pgPort()) expected.push_back("qnpg");
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);

@@ -37,5 +37,29 @@ TEST(EndToEnd, ServerExecutesRequestsAndSurvivesDroppedClients) {
   EXPECT_TRUE(server.running()) << server.log();
 }
 
+// The first session after the start passes text to the back end as later ones do, also
+// when the back end is opened with the wide calls and the driver manager widens the
+// server's 8-bit text: it did so byte by byte until PostgreSQL's driver had set the
+// locale during that first connect.
+TEST(EndToEnd, FirstSessionPassesTextUnchangedToPostgres) {
+  if (!pgPort()) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
+  OdbcSandbox::instance();
+  for (uint32_t options : {0xDu, 0xDu | kOptionWideConnect}) {
+    qn::test::ServerProcess server("Expose = qnpg\n");
+    ASSERT_TRUE(server.started()) << server.log();
+    Client c(server.port());
+    ASSERT_TRUE(c.handshake(options));
+    ASSERT_EQ(c.connectTo("qnpg"), 0) << c.firstError() << "\n" << server.log();
+    uint32_t stmt = c.allocStatement();
+    ASSERT_EQ(c.execDirect(stmt, "select octet_length('Zo\xC3\xAB')"), 0) << c.firstError();
+    ASSERT_EQ(c.request(13, Req().hstmt(stmt)), 0);
+    std::vector<uint8_t> data;
+    ASSERT_EQ(c.request(43, Req().hstmt(stmt).s(1).s(SQL_C_SLONG).out(0x1202, 4).l(4).null(), &data), 0);
+    auto bytes = Reply(data).b();
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(Reply::get(bytes.data()), 4u) << "options " << options << ": three characters are four bytes";
+  }
+}
+
 }  // namespace
 }  // namespace qn::exec::test

@@ -9,7 +9,7 @@ class PostgresTest : public SessionTest {
  protected:
   PostgresTest() : SessionTest(Limits{0x1F, 0, 1 << 20}) {}
   void SetUp() override {
-    if (!getenv("QN_TEST_PG_PORT")) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
+    if (!pgPort()) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
     ASSERT_EQ(call(req(7), Req().x("qnpg").s(-3).x("").s(0).x("").s(0)), 0) << firstError();
     stmt = allocStmt();
     ASSERT_EQ(execDirect(stmt, "create temporary table item(id integer, name varchar(20))"), 0)
@@ -58,6 +58,39 @@ TEST_F(PostgresTest, ServerErrorsReachRequestTen) {
   std::string error = firstError(stmt, &state);
   EXPECT_FALSE(state.empty());
   EXPECT_NE(error.find("no_such_table"), std::string::npos) << error;
+}
+
+// PostgreSQL's driver names text types and octet lengths in catalog rows by how it was
+// connected: the server connects it as the client's application connected to the
+// driver, so each kind of application sees what it sees directly.
+TEST_F(PostgresTest, CatalogRowsFollowHowTheApplicationConnected) {
+  struct Case {
+    bool wide;
+    const char* dataType;      // DATA_TYPE
+    const char* bufferLength;  // BUFFER_LENGTH of varchar(30)
+  } cases[] = {{false, "12", "120"}, {true, "-9", "60"}};
+  for (const Case& c : cases) {
+    ExecSession other(Limits{0x1F, 0, 1 << 20, c.wide});
+    active = &other;
+    ASSERT_EQ(call(req(7), Req().x("qnpg").s(-3).x("").s(0).x("").s(0)), 0) << firstError();
+    uint32_t q = allocStmt();
+    // A catalog call does not see temporary tables.
+    ASSERT_TRUE(backend::succeeded(execDirect(q, "drop table if exists qn_typed"))) << firstError(q);
+    ASSERT_EQ(execDirect(q, "create table qn_typed(name varchar(30))"), 0) << firstError(q);
+    reply(req(40), Req().hstmt(q).null().s(0).null().s(0).t("qn_typed").s(8).t("name").s(4));
+    ASSERT_EQ(call(req(13), Req().hstmt(q)), 0) << firstError(q);
+    auto column = [&](int16_t n) {
+      Reply r = reply(req(43), Req().hstmt(q).s(n).s(SQL_C_CHAR).out(0x1202, 16).l(16).out(0x1206, 4));
+      int32_t length = r.l();
+      std::vector<uint8_t> b = r.b();
+      return std::string(b.begin(), b.begin() + std::min<long>(std::max(length, 0), long(b.size())));
+    };
+    EXPECT_EQ(column(5), c.dataType) << (c.wide ? "wide" : "8-bit");
+    EXPECT_EQ(column(8), c.bufferLength) << (c.wide ? "wide" : "8-bit");
+    ASSERT_EQ(call(req(16), Req().hstmt(q).s(SQL_CLOSE)), 0);
+    ASSERT_EQ(execDirect(q, "drop table qn_typed"), 0) << firstError(q);
+    active = &session;
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(SessionEnd, SigtermCancelsRunningCallsAndExitsWithinTheGracePeriod) {
 // PostgreSQL's driver does not give up a COPY FROM STDIN when cancelled: the grace
 // period, or a second SIGTERM, ends the server anyway, naming the call left running.
 TEST(SessionEnd, ACallThatIgnoresTheCancelEndsTheServerAtTheGracePeriod) {
-  if (!getenv("QN_TEST_PG_PORT")) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
+  if (!pgPort()) GTEST_SKIP() << "no PostgreSQL server (QN_TEST_PG_PORT)";
   OdbcSandbox::instance();  // the server inherits its ODBC configuration
   for (bool secondSignal : {false, true}) {
     qn::test::ServerProcess server("Expose = qnpg\nGracePeriod = 1.5\n");

@@ -17,6 +17,19 @@ namespace qn::exec::test {
 
 constexpr int32_t req(int n) { return int32_t(0x80000000u | uint32_t(n)); }
 
+// The port of a PostgreSQL server for the tests that want one, on 127.0.0.1:
+// QN_TEST_PG_PORT, or the file QN_TEST_PG_PORT_FILE names (the end-to-end fixture's
+// throwaway cluster writes one); null when there is none.
+inline const char* pgPort() {
+  static const std::string port = [] {
+    if (const char* given = getenv("QN_TEST_PG_PORT")) return std::string(given);
+    std::string text;
+    if (const char* file = getenv("QN_TEST_PG_PORT_FILE")) std::ifstream(file) >> text;
+    return text;
+  }();
+  return port.empty() ? nullptr : port.c_str();
+}
+
 // ODBCSYSINI/ODBCINI point at a private folder holding one SQLite data source "qntest".
 // One per test program: the installer library caches what it read, like a server would.
 class OdbcSandbox {
@@ -39,8 +52,7 @@ class OdbcSandbox {
         << "[PostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
     std::ofstream ini(dir_ + "/odbc.ini");
     ini << "[qntest]\nDriver=SQLite3\nDatabase=" << dir_ << "/test.db\n";
-    // A PostgreSQL server for the tests that want one: QN_TEST_PG_PORT on 127.0.0.1.
-    if (const char* port = getenv("QN_TEST_PG_PORT")) {
+    if (const char* port = pgPort()) {
       const char* user = getenv("QN_TEST_PG_USER");
       ini << "[qnpg]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" << port
           << "\nDatabase=postgres\nUsername=" << (user ? user : "postgres") << "\n";

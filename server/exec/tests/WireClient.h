@@ -69,8 +69,8 @@ class WireClient {
   int16_t request(int n, const Req& r, std::vector<uint8_t>* data = nullptr) {
     return int16_t(exchange(req(n), 0x4000, r, data) & 0xFFFF);
   }
-  bool handshake() {
-    return exchange(qn::kHandshakeType, qn::kHandshakeExtra, Req().l(0xD)) == qn::kHandshakeExtra;
+  bool handshake(uint32_t options = 0xD) {
+    return exchange(qn::kHandshakeType, qn::kHandshakeExtra, Req().l(int32_t(options))) == qn::kHandshakeExtra;
   }
   int16_t connectTo(const std::string& dsn, std::vector<uint8_t>* data = nullptr) {
     return request(7, Req().x(dsn).s(-3).x("").s(0).x("").s(0), data);

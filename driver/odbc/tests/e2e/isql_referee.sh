@@ -1,21 +1,24 @@
 #!/bin/bash
 # isql as an outside referee: "help" (SQLTables) and "help TABLE" (SQLColumns) give the
 # same rows through the bridge, with and without the BulkRowset key, as directly
-# against the server's own data source. PostgreSQL is left out for now: the server
-# opens its back end with the wide calls, and psqlodbc's SQLColumns rows then name
-# varchar columns SQL_WVARCHAR (-9, half the octet length), where an 8-bit client
-# connected directly reads SQL_VARCHAR.
+# against the server's own data source: SQLite, and PostgreSQL when the fixture has it;
+# through both builds of the driver.
+# PostgreSQL's driver names text types and their octet lengths by how it was connected
+# (SQL_WVARCHAR after a wide connect) and by the character set of the locale, so this
+# also checks that the server opens the back end the way an 8-bit application does.
 set -u
+# The server reads text as UTF-8 whatever its environment; so does the direct client.
+export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'help\nhelp isql_ref\n' > "$work/in.sql"
 status=0
 # direct data source, then the bridge's
-for pair in "srvdb quill"; do
+for pair in "srvdb quill" "pgdb quillpg" "srvdb quillw" "pgdb quillwpg"; do
     set -- $pair
     direct=$1 bridge=$2
-    if ! grep -q "^\[$direct\]" "$ODBCINI"; then
-        echo "$direct: not in this fixture, skipped"
+    if ! grep -q "^\[$direct\]" "$ODBCINI" || ! grep -q "^\[$bridge\]" "$ODBCINI"; then
+        echo "$direct through $bridge: not in this fixture, skipped"
         continue
     fi
     printf 'DROP TABLE IF EXISTS isql_ref\nCREATE TABLE isql_ref(id INTEGER PRIMARY KEY, name VARCHAR(30), sold DATE, price FLOAT)\n' |
