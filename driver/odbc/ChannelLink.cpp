@@ -42,6 +42,11 @@ public:
         return ch_.getBinary(dest, capacity, &length, nullptr, index);
     }
     std::uint32_t peekIndex() override { return ch_.peekIndex(); }
+    bool holdReply(std::vector<unsigned char> &into) override {
+        into = ch_.copyMessage();
+        return !into.empty();
+    }
+    bool restoreReply(const std::vector<unsigned char> &held) override { return ch_.loadMessage(held); }
     void detach() override {
         if (ch_.isOpen())
             ch_.detach();

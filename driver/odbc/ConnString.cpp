@@ -23,8 +23,7 @@ bool findKeyword(const std::string &input, const std::string &keyword, std::stri
 
 std::string forwardFilter(const std::string &input, const std::string &serverDsn, bool dropCredentials) {
     static const char *const alwaysSkipped[] = {"DSN=",     "QNETIP=",   "QNETTO=",   "DRIVER=", "QNETPORT=",
-                                                "QNETENCR=", "QNETSRV=", "QNETGETD=", "QNETDD=",
-                                                "BulkRowset="};
+                                                "QNETENCR=", "QNETSRV=", "QNETGETD=", "QNETDD="};
     std::string out;
     if (!serverDsn.empty())
         out = "DSN=" + serverDsn + ";";
@@ -43,6 +42,9 @@ std::string forwardFilter(const std::string &input, const std::string &serverDsn
         for (const char *p : alwaysSkipped)
             skip = skip || startsHere(i, p);
         if (dropCredentials && (startsHere(i, "UID=") || startsHere(i, "PWD=")))
+            skip = true;
+        // The driver's own key, whatever its value's length: the server refuses it.
+        if (input.compare(i, 11, "BulkRowset=") == 0)
             skip = true;
         if (startsHere(i, "QNETDSN=")) {
             if (!serverDsn.empty()) {

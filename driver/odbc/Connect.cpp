@@ -306,6 +306,7 @@ SQLRETURN freeConnection(Connection *conn) {
         if (!succeeded(rc))
             return rc;
     }
+    conn->blockAskedFor = nullptr; // its reply went with the connection
     for (Statement *s : conn->statements)
         delete s;
     closeServerSession(*conn);

@@ -36,6 +36,7 @@ void recordCommErrorCode(Connection &conn, ErrorRecord &rec, SQLINTEGER native, 
         conn.optionsApplied = false;
         conn.connectedAtServer = false;
         // The socket of a lost session is released now rather than at the next connect.
+        loseAskedAhead(conn);
         if (conn.link)
             conn.link->detach();
     }

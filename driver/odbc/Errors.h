@@ -14,6 +14,9 @@ void recordCommError(Connection &conn, ErrorRecord &rec, SQLINTEGER native, cons
 void recordCommErrorCode(Connection &conn, ErrorRecord &rec, SQLINTEGER native, const char *state, unsigned code);
 
 // "08S01" with message 30 unless the connection has a session; true when connected.
+// The reply to a request sent ahead will never come: its statement learns it when it
+// asks for that reply.
+void loseAskedAhead(Connection &conn);
 bool requireConnected(Connection &conn, ErrorRecord &rec);
 
 // Copies a set record to the caller and clears it.

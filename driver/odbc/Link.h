@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/wire/Channel.h"
 
@@ -62,6 +63,10 @@ public:
     virtual bool getString(char *dest, std::uint32_t capacity, std::uint32_t &length, bool scrambled) = 0;
     virtual bool getBinary(std::uint32_t index, void *dest, std::uint32_t capacity, std::uint32_t &length) = 0;
     virtual std::uint32_t peekIndex() = 0;
+
+    // The reply just received, kept aside as it stands, and later put back to be read.
+    virtual bool holdReply(std::vector<unsigned char> &into) = 0;
+    virtual bool restoreReply(const std::vector<unsigned char> &held) = 0;
 
     // Session handling.
     virtual void detach() = 0;

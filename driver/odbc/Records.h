@@ -136,6 +136,9 @@ struct Connection {
     SQLULEN deferredBind = 0;
     SQLULEN bulkRead = 0;
     bool bulkFromKey = false;
+    // The statement whose next block was asked for ahead and whose reply is still on its
+    // way; whatever is sent next on this connection first takes that reply aside.
+    Statement *blockAskedFor = nullptr;
 };
 
 struct Statement {
@@ -173,6 +176,11 @@ struct Statement {
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
     std::vector<unsigned char> block;
+    // The reply to a block request sent ahead, taken aside when another request went
+    // first; `heldFailed` when it never arrived.
+    bool replyHeld = false;
+    bool heldFailed = false;
+    std::vector<unsigned char> heldReply;
 
     Link &link() { return *connection->link; }
 };

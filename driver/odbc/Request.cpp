@@ -17,7 +17,66 @@ void Request::fail(SQLINTEGER native, const char *state) {
     ok_ = false;
 }
 
+bool askAhead(Statement &stmt, int api, std::int32_t argument) {
+    Connection &conn = *stmt.connection;
+    settleAskedAhead(conn);
+    Link &link = *conn.link;
+    if (!link.begin(requestType(api)) || !link.putHandle(ITEM_HSTMT, stmt.serverHandle) ||
+        !link.putLong(argument) || !link.send())
+        return false; // the next request meets the broken connection itself
+    conn.blockAskedFor = &stmt;
+    return true;
+}
+
+void settleAskedAhead(Connection &conn) {
+    Statement *stmt = conn.blockAskedFor;
+    if (!stmt)
+        return;
+    conn.blockAskedFor = nullptr;
+    stmt->replyHeld = true;
+    stmt->heldFailed = !conn.link->receive() || !conn.link->holdReply(stmt->heldReply);
+}
+
+void loseAskedAhead(Connection &conn) {
+    if (Statement *stmt = conn.blockAskedFor) {
+        stmt->replyHeld = true;
+        stmt->heldFailed = true;
+        conn.blockAskedFor = nullptr;
+    }
+}
+
+void dropAskedAhead(Statement &stmt) {
+    if (stmt.connection && stmt.connection->blockAskedFor == &stmt)
+        settleAskedAhead(*stmt.connection);
+    stmt.replyHeld = false;
+    stmt.heldFailed = false;
+    std::vector<unsigned char>().swap(stmt.heldReply);
+}
+
+SQLRETURN Request::resume(Statement &stmt) {
+    Connection &conn = *stmt.connection;
+    if (conn.blockAskedFor == &stmt) {
+        conn.blockAskedFor = nullptr;
+        if (!conn.link->receive()) {
+            fail(kReceiving, "08S01");
+            return SQL_ERROR;
+        }
+    } else {
+        const bool usable = !stmt.heldFailed && conn.link->restoreReply(stmt.heldReply);
+        stmt.replyHeld = false;
+        stmt.heldFailed = false;
+        std::vector<unsigned char>().swap(stmt.heldReply);
+        if (!usable) {
+            fail(kReceiving, "08S01");
+            return SQL_ERROR;
+        }
+    }
+    return conn.link->replyCode();
+}
+
 bool Request::begin(int api) {
+    if (conn_.link)
+        settleAskedAhead(conn_);
     if (!conn_.link || !conn_.link->begin(requestType(api)))
         fail(kBeginRequest, "08S01");
     return ok_;

@@ -25,6 +25,9 @@ public:
 
     // Sends, receives and returns the reply code; SQL_ERROR after any failed step.
     SQLRETURN run();
+    // The reply to the block request sent ahead for `stmt` (see askAhead), received now
+    // or put back from where it was held; its reply code.
+    SQLRETURN resume(Statement &stmt);
 
     bool ok() const { return ok_; }
     // Reply reading; a failure records native 20013 (or 20014 for bound data).
@@ -47,6 +50,14 @@ private:
     bool ok_ = true;
     bool first_ = true;
 };
+
+// Sends a request ahead of need without waiting for its reply; false when it did not go.
+bool askAhead(Statement &stmt, int api, std::int32_t argument);
+// Takes the reply to a request sent ahead aside into its statement, so that the
+// connection is free for the next request.
+void settleAskedAhead(Connection &conn);
+// Forgets a reply held or still due for the statement (its result is gone).
+void dropAskedAhead(Statement &stmt);
 
 // Presence value for an output area: any non-zero 32-bit value.
 std::uint32_t presenceOf(const void *p);

@@ -113,10 +113,15 @@ SQLRETURN readBlock(Statement &stmt) {
     if (!requireConnected(*stmt.connection, stmt.error))
         return SQL_ERROR;
     Request req(*stmt.connection, stmt.error);
-    if (!req.begin(static_cast<int>(qn::kBulkFetchRequest)))
-        return SQL_ERROR;
-    req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize));
-    const SQLRETURN rc = req.run();
+    SQLRETURN rc = SQL_ERROR;
+    if (stmt.replyHeld || stmt.connection->blockAskedFor == &stmt) {
+        rc = req.resume(stmt);
+    } else {
+        if (!req.begin(static_cast<int>(qn::kBulkFetchRequest)))
+            return SQL_ERROR;
+        req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize));
+        rc = req.run();
+    }
     if (!req.ok())
         return rc;
     updateBulkState(stmt, rc);
@@ -139,6 +144,10 @@ SQLRETURN readBlock(Statement &stmt) {
     const std::uint32_t whole = got / stmt.stride;
     stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
     stmt.nextRow = 0;
+    // After a full block the next one is asked for at once: the server sends it while
+    // the application works through this one.
+    if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock)
+        askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize));
     return rc;
 }
 
@@ -289,6 +298,7 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
 }
 
 void resetBulk(Statement &stmt) {
+    dropAskedAhead(stmt);
     stmt.bulkLaidOut = false;
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;

@@ -54,6 +54,7 @@ SQLRETURN openServerSession(Connection &conn) {
 }
 
 void closeServerSession(Connection &conn) {
+    loseAskedAhead(conn);
     if (conn.link)
         conn.link->detach();
 }

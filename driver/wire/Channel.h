@@ -3,6 +3,7 @@
 // reply, a socket, a cursor over the data items and the last error.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Items.h"
 #include "MessageBuffer.h"
@@ -61,6 +62,11 @@ public:
 
     bool send();
     bool receive();
+
+    // A received message as it stands (header and body, decrypted), and the same
+    // message put back as the one to read from, from its first item.
+    std::vector<unsigned char> copyMessage() const;
+    bool loadMessage(const std::vector<unsigned char>& message);
 
     // --- reading a message ------------------------------------------------
     int32_t type() const;

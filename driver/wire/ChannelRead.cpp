@@ -23,6 +23,25 @@ bool Channel::receive() {
     return true;
 }
 
+std::vector<unsigned char> Channel::copyMessage() const {
+    if (!isValid(&buf_))
+        return {};
+    return std::vector<unsigned char>(buf_.block, buf_.block + kHeaderSize + size());
+}
+
+bool Channel::loadMessage(const std::vector<unsigned char>& message) {
+    if (!requireOpen() || message.size() < kHeaderSize) {
+        return false;
+    }
+    const uint32_t body = uint32_t(message.size() - kHeaderSize);
+    if (setSizeLimited(&buf_, body, uint64_t(buf_.maxSize) + kCipherSlack) != 1) {
+        return false;
+    }
+    std::memcpy(buf_.block, message.data(), message.size());
+    cursor_ = 0;
+    return true;
+}
+
 int32_t Channel::type() const { return isValid(&buf_) ? int32_t(headerField(buf_, kOffType)) : kNoMessage; }
 uint32_t Channel::extra() const { return isValid(&buf_) ? headerField(buf_, kOffExtra) : 0; }
 uint32_t Channel::size() const { return isValid(&buf_) ? headerField(buf_, kOffSize) : 0; }

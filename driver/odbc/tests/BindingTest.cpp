@@ -53,6 +53,8 @@ public:
         return true;
     }
     std::uint32_t peekIndex() override { return replies.empty() ? 0 : replies.front().index; }
+    bool holdReply(std::vector<unsigned char> &) override { return false; }
+    bool restoreReply(const std::vector<unsigned char> &) override { return false; }
     void detach() override {}
     qn::Channel &channel() override { std::abort(); }
 

@@ -97,6 +97,7 @@ TEST(ConnString, ForwardFilter) {
         {"DSN=a", "", true, "DSN=a"}, // two characters must follow a keyword
         {"DSN=ab", "", true, ""},
         {"DSN=ab;BulkRowset=500;X=1", "srv", true, "DSN=srv;X=1"}, // the driver's own key stays home
+        {"DSN=ab;BulkRowset=4", "srv", true, "DSN=srv;"},           // whatever its value's length
         {"DRIVER={Quill};QNETSRV=host;QNETPORT=4545;QNETIP=1.2.3.4;QNETENCR=aes;QNETTO=10;Extra=1", "", true,
          "Extra=1"},
     };
