@@ -176,6 +176,14 @@ struct Statement {
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
     std::vector<unsigned char> block;
+    // With bound columns: each laid-out column as it was bound when the layout was made.
+    struct BulkColumn {
+        std::size_t column;
+        std::uint32_t offset;
+        SQLLEN length;
+        SQLSMALLINT cType;
+    };
+    std::vector<BulkColumn> bulkColumns;
     // The reply to a block request sent ahead, taken aside when another request went
     // first; `heldFailed` when it never arrived.
     bool replyHeld = false;

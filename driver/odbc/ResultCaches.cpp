@@ -77,10 +77,14 @@ bool layOutBulk(Statement &stmt) {
     const bool bound = stmt.localBindings;
     std::uint32_t next = 0;
     bool any = false;
-    for (Binding &b : stmt.columns) {
+    stmt.bulkColumns.clear();
+    for (std::size_t i = 0; i < stmt.columns.size(); ++i) {
+        Binding &b = stmt.columns[i];
         if (bound ? !b.bound() : !b.cached)
             continue;
         b.offset = next;
+        if (bound)
+            stmt.bulkColumns.push_back({i, next, b.length, b.cType});
         const SQLLEN width = bound ? std::max<SQLLEN>(b.length, 0) : b.getDataLength;
         next += 8 + static_cast<std::uint32_t>(width);
         any = true;
@@ -151,15 +155,37 @@ SQLRETURN readBlock(Statement &stmt) {
     return rc;
 }
 
+// Whether the block's layout still serves every bound column: an application may move a
+// binding to another buffer between rows, but a column bound anew, or with another
+// type or length, was not read into the blocks.
+bool bindingsServable(const Statement &stmt) {
+    std::size_t k = 0;
+    const auto &laid = stmt.bulkColumns;
+    for (std::size_t i = 0; i < stmt.columns.size(); ++i) {
+        const bool inLayout = stmt.bulkWithBindings && k < laid.size() && laid[k].column == i;
+        const Binding &b = stmt.columns[i];
+        if (b.bound() && (!inLayout || b.cType != laid[k].cType || b.length != laid[k].length))
+            return false;
+        if (inLayout)
+            ++k;
+    }
+    return true;
+}
+
 SQLRETURN serveRow(Statement &stmt) {
+    if (!bindingsServable(stmt)) {
+        recordError(stmt.error, "S1000", 81);
+        return SQL_ERROR;
+    }
     const unsigned char *row = stmt.block.data() + static_cast<std::size_t>(stmt.nextRow) * stmt.stride;
     const SQLRETURN c = readI16(row);
     if (c == SQL_SUCCESS || c == SQL_SUCCESS_WITH_INFO) {
         if (stmt.bulkWithBindings) {
-            for (Binding &b : stmt.columns) {
-                if (!b.bound() || b.cType == 0)
+            for (const Statement::BulkColumn &laid : stmt.bulkColumns) {
+                Binding &b = stmt.columns[laid.column];
+                if (!b.bound())
                     continue;
-                const unsigned char *at = row + 2 + b.offset;
+                const unsigned char *at = row + 2 + laid.offset;
                 const SQLLEN ind = readI32(at);
                 if (b.indicator)
                     *b.indicator = ind;
@@ -299,6 +325,7 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
 
 void resetBulk(Statement &stmt) {
     dropAskedAhead(stmt);
+    stmt.bulkColumns.clear();
     stmt.bulkLaidOut = false;
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;

@@ -77,6 +77,9 @@ const std::map<int, const char *> &table() {
         {70, "Program type out of range."},
         {80, "The value is not in the block read with the Bulk Read (SQL_ENABLE_BULK_READ) option and the "
              "server has moved past its row. Read it whole on the first row, or turn Bulk Read off."},
+        {81, "A column binding differs from the bindings the block read with the Bulk Read "
+             "(SQL_ENABLE_BULK_READ) option was laid out for, and the server has moved past its row. "
+             "Keep each column's type and length for the whole result, or turn Bulk Read off."},
         // Windows Sockets texts, numbered by their code.
         {10004, "The network connection was interrupted. (WSAEINTR)."},
         {10013, "Inapropriate IP address given (WSAEACCES)."},

@@ -74,6 +74,7 @@ struct Statement {
     uint16_t number;
     uint32_t offset;
     uint32_t length;
+    int16_t cType;  // as laid out: bindings may change before the result ends
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;

@@ -20,27 +20,21 @@ void layOutBulk(Statement& s) {
   if (s.localBindings) {
     for (auto& [number, b] : s.columns) {
       if (!b.takesPart()) continue;
-      s.bulkLayout.push_back({number, next, uint32_t(b.elementSize())});
+      s.bulkLayout.push_back({number, next, uint32_t(b.elementSize()), b.cType});
       next += 8 + uint32_t(b.elementSize());
     }
   } else {
     for (auto& [number, c] : s.learned) {
       if (!c.cached || c.length <= 0) continue;
-      s.bulkLayout.push_back({number, next, uint32_t(c.length)});
+      s.bulkLayout.push_back({number, next, uint32_t(c.length), c.cType});
       next += 8 + uint32_t(c.length);
     }
   }
   s.bulkStride = next + 2;
 }
 
-int16_t cTypeOf(Statement& s, const Statement::BulkColumn& c) {
-  return s.localBindings ? s.columns[c.number].cType : s.learned[c.number].cType;
-}
-
 // Room one value takes at the back end: what the client gets, or the C type's size.
-size_t areaOf(Statement& s, const Statement::BulkColumn& c) {
-  return std::max<size_t>(c.length, storageSize(cTypeOf(s, c)));
-}
+size_t areaOf(const Statement::BulkColumn& c) { return std::max<size_t>(c.length, storageSize(c.cType)); }
 
 // Ring slots: three let the reader fetch two blocks ahead while one is encoded; large
 // blocks take two, to bound memory.
@@ -55,12 +49,12 @@ SQLRETURN bindArrays(ExecSession& session, Statement& s, size_t rows) {
   for (const auto& c : s.bulkLayout) {
     a.at.push_back(rowSize);
     // Bytes a value needs beyond its length, or -1 for types that are never cut.
-    const int16_t cType = cTypeOf(s, c);
+    const int16_t cType = c.cType;
     a.textTerminator.push_back(fixedLength(cType) || storageSize(cType) ? -1
                                : cType == SQL_C_CHAR                    ? 1
                                : cType == SQL_C_WCHAR                   ? 2
                                                                         : 0);
-    rowSize += kIndicator + ((areaOf(s, c) + 1 + kIndicator - 1) / kIndicator) * kIndicator;
+    rowSize += kIndicator + ((areaOf(c) + 1 + kIndicator - 1) / kIndicator) * kIndicator;
   }
   if (rows && rowSize > kMaxBindingBytes / rows) throw std::bad_alloc();
   const size_t slots = slotsFor(rows * rowSize);
@@ -93,7 +87,7 @@ SQLRETURN bindSlot(Statement& s, size_t k) {
   for (size_t i = 0; i < s.bulkLayout.size() && backend::succeeded(rc); ++i) {
     const auto& c = s.bulkLayout[i];
     uint8_t* at = slot.buffer.data() + a.at[i];
-    rc = SQLBindCol(h, c.number, cTypeOf(s, c), at + kIndicator, SQLLEN(areaOf(s, c)),
+    rc = SQLBindCol(h, c.number, c.cType, at + kIndicator, SQLLEN(areaOf(c)),
                     reinterpret_cast<SQLLEN*>(at));
   }
   if (backend::succeeded(rc)) a.bound = k;
@@ -237,6 +231,11 @@ bool fetchIntoSlot(Statement& s, size_t k) {
 
 bool keepsBulkArrays(int function) {
   switch (function) {
+    // Binding changes are only recorded while blocks are read (the layout holds until
+    // the result ends); SQLFreeStmt ends them itself when it closes the result.
+    case 4:    // SQLBindCol
+    case 16:   // SQLFreeStmt
+    case 123:  // bindings in a block
     case 6:    // SQLColAttributes
     case 8:    // SQLDescribeCol
     case 10:   // SQLError

@@ -20,8 +20,13 @@ int16_t bindColumn(ExecSession& s, Statement& st, int16_t column, int16_t cType,
                    int32_t bufferLength, bool hasIndicator, bool usable) {
   if (column < 0) return ExecSession::fail(st.errors, "S1002", "Invalid column number.");
   st.learned.erase(uint16_t(column));
+  // While blocks are read the back end stays bound to them; the binding is kept for
+  // when the result ends.
+  const bool atBackEnd = !st.bulkArray.active;
   if (!hasData && !hasIndicator) {
-    int16_t code = s.record(SQLBindCol(st.h(), SQLUSMALLINT(column), SQL_C_CHAR, nullptr, 0, nullptr), st);
+    int16_t code = atBackEnd
+                       ? s.record(SQLBindCol(st.h(), SQLUSMALLINT(column), SQL_C_CHAR, nullptr, 0, nullptr), st)
+                       : int16_t(SQL_SUCCESS);
     if (backend::succeeded(code)) st.columns.erase(uint16_t(column));
     return code;
   }
@@ -33,8 +38,10 @@ int16_t bindColumn(ExecSession& s, Statement& st, int16_t column, int16_t cType,
   int32_t fixed = fixedLength(b.cType);
   b.bufferLength = fixed ? fixed : std::max(bufferLength, 0);
   s.reserve(b, st.rowsetSize);
-  int16_t code = s.record(SQLBindCol(st.h(), SQLUSMALLINT(column), b.cType, b.dataPointer(),
-                                     SQLLEN(b.stride()), b.indicatorPointer()), st);
+  int16_t code = atBackEnd ? s.record(SQLBindCol(st.h(), SQLUSMALLINT(column), b.cType, b.dataPointer(),
+                                                 SQLLEN(b.stride()), b.indicatorPointer()),
+                                      st)
+                           : int16_t(SQL_SUCCESS);
   if (backend::succeeded(code)) st.columns[uint16_t(column)] = std::move(b);
   return code;
 }

@@ -41,6 +41,7 @@ int16_t freeStmt(ExecSession& s, ItemReader& in, ItemWriter& out) {
   st.pending = {};
   switch (option) {
     case SQL_CLOSE: {
+      endBulkArrays(s, st);
       st.bulkLayout.clear();
       int16_t code = s.record(SQLFreeStmt(st.h(), SQL_CLOSE), st);
       if (backend::succeeded(code)) writeOutputParameters(st, out);
@@ -52,7 +53,9 @@ int16_t freeStmt(ExecSession& s, ItemReader& in, ItemWriter& out) {
       s.dropStatement(st.id);
       return SQL_SUCCESS;
     case SQL_UNBIND: {
-      int16_t code = s.record(SQLFreeStmt(st.h(), SQL_UNBIND), st);
+      // While blocks are read the back end stays bound to them; the end of the result
+      // gives it the statement's bindings, by then none.
+      int16_t code = st.bulkArray.active ? int16_t(SQL_SUCCESS) : s.record(SQLFreeStmt(st.h(), SQL_UNBIND), st);
       if (backend::succeeded(code)) {
         st.columns.clear();
         st.learned.clear();

@@ -1,5 +1,5 @@
 // Blocks read ahead on the reader thread: in order whatever else the client asks in
-// between, never after the result they belong to, and never left running when the
+// between (binding changes included), never after the result they belong to, and never left running when the
 // statement or the session goes.
 #include <thread>
 
@@ -26,9 +26,12 @@ class BulkReaderTest : public SessionTest {
   void open(uint32_t stmt, const std::string& sql, int32_t rows = 4) {
     ASSERT_EQ(call(req(51), Req().hstmt(stmt).s(int16_t(4287)).l(rows)), 0);
     ASSERT_EQ(execDirect(stmt, sql), 0) << firstError(stmt);
+    ASSERT_EQ(bindId(stmt), 0);
+  }
+  int16_t bindId(uint32_t stmt) {
     Req bind;
     bind.hstmt(stmt).s(1).s(SQL_C_SLONG).out(0x1202, 4).l(4).out(0x1206, 4).s(1);
-    ASSERT_EQ(call(req(4), bind), 0);
+    return call(req(4), bind);
   }
   // One block request as the server core makes it: the reply, then the time after it.
   std::vector<uint32_t> block(uint32_t stmt, int16_t expectedCode = 0, int32_t rows = 4) {
@@ -63,6 +66,15 @@ TEST_F(BulkReaderTest, BlocksArriveInOrderAcrossOtherRequests) {
     }
     if (round % 4 == 1) {
       EXPECT_EQ(call(req(20), Req().hstmt(first).out(0x1206, 4)), 0);
+    }
+    // The application moving its binding, or dropping and making it again: the layout
+    // holds for the rest of the result.
+    if (round % 4 == 2) {
+      EXPECT_EQ(bindId(first), 0);
+    }
+    if (round % 5 == 3) {
+      EXPECT_EQ(call(req(16), Req().hstmt(first).s(SQL_UNBIND)), 0);
+      EXPECT_EQ(bindId(first), 0);
     }
     // The other statement's blocks, in turns with the first's.
     if (round % 2 == 0)

@@ -70,6 +70,38 @@ TEST_F(Bulk, RowsKeepTheirOrderWhileOtherRequestsGoFirst) {
     SQLFreeHandle(SQL_HANDLE_STMT, other);
 }
 
+TEST_F(Bulk, BindingMovedBetweenRowsIsServedAndANewOneRefused) {
+    // Applications that bind each row into the next element of their own array.
+    SQLINTEGER ids[kRows] = {}, twice = 0;
+    SQLLEN indicators[kRows] = {}, twiceIndicator = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(exec("SELECT id, id * 2 FROM bulk_seq ORDER BY id")));
+    int row = 0;
+    for (; row < kRows; ++row) {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 1, SQL_C_SLONG, &ids[row], 0, &indicators[row])));
+        if (row == kRows / 2)
+            break;
+        ASSERT_EQ(SQLFetch(s), SQL_SUCCESS) << errors();
+        EXPECT_EQ(ids[row], row + 1);
+        EXPECT_EQ(indicators[row], SQLLEN(sizeof(SQLINTEGER)));
+    }
+    // A column bound only now, or bound with another type, was not read into the blocks:
+    // the fetch is refused and the row stays where it was.
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 2, SQL_C_SLONG, &twice, 0, &twiceIndicator)));
+    EXPECT_EQ(SQLFetch(s), SQL_ERROR);
+    EXPECT_EQ(diagnostics(SQL_HANDLE_STMT, s, true), "HY000 "); // S1000 as an ODBC 3 application sees it
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 2, SQL_C_SLONG, nullptr, 0, nullptr)));
+    char text[16] = {};
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 1, SQL_C_CHAR, text, sizeof text, nullptr)));
+    EXPECT_EQ(SQLFetch(s), SQL_ERROR);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 1, SQL_C_SLONG, &ids[row], 0, &indicators[row])));
+    for (; row < kRows; ++row) {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 1, SQL_C_SLONG, &ids[row], 0, &indicators[row])));
+        ASSERT_EQ(SQLFetch(s), SQL_SUCCESS) << errors();
+        EXPECT_EQ(ids[row], row + 1);
+    }
+    EXPECT_EQ(SQLFetch(s), SQL_NO_DATA);
+}
+
 TEST_F(Bulk, ResultEndsWithTheNextBlockAskedFor) {
     struct Case {
         const char *what;
