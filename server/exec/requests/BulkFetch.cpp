@@ -179,9 +179,10 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   }
   BulkReader& reader = s.reader();
   if (!reader.reading(st)) reader.stop();  // it may be reading another statement's blocks
-  // Blocks of the size in use fit any larger request: a client that asks for more rows
-  // mid-result gets the rows read ahead first, none skipped.
-  if (a.active && a.rows <= size_t(wanted)) {
+  // The client lays its blocks out once per result set, as the server does, so the
+  // blocks of the result in progress fit it whatever number of rows it names now (an
+  // application may change its bulk option mid-result): none is skipped.
+  if (a.active) {
     if (reader.waitNext(st)) {
       if (!failed(a.slots[a.next].code)) return sendNext(s, st, out);
       // A block read ahead failed: dropped, never sent; this request fetches again. The

@@ -112,11 +112,13 @@ TEST_F(BulkReaderTest, BlocksReadAheadNeverOutliveTheirResult) {
     EXPECT_EQ(block(first), range(kRows - 4, kRows - 7)) << c.what;
     ASSERT_EQ(call(req(16), Req().hstmt(first).s(SQL_CLOSE)), 0);
   }
-  // A client asking for larger blocks mid-result gets the rows read ahead, none skipped.
+  // A client naming another block size mid-result gets the rows read ahead, in blocks
+  // of the size its layout has, none skipped.
   open(first, "select id from seq order by id");
   EXPECT_EQ(block(first), range(1, 4));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(block(first, 0, 6), range(5, 8));
+  EXPECT_EQ(block(first, 0, 2), range(9, 12));
 }
 
 TEST_F(BulkReaderTest, StatementOrSessionGoesWhileReading) {
