@@ -179,6 +179,7 @@ SQLRETURN serveRow(Statement &stmt) {
     }
     const unsigned char *row = stmt.block.data() + static_cast<std::size_t>(stmt.nextRow) * stmt.stride;
     const SQLRETURN c = readI16(row);
+    bool cut = false;
     if (c == SQL_SUCCESS || c == SQL_SUCCESS_WITH_INFO) {
         if (stmt.bulkWithBindings) {
             for (const Statement::BulkColumn &laid : stmt.bulkColumns) {
@@ -187,6 +188,7 @@ SQLRETURN serveRow(Statement &stmt) {
                     continue;
                 const unsigned char *at = row + 2 + laid.offset;
                 const SQLLEN ind = readI32(at);
+                cut = cut || readI16(at + 4) == SQL_SUCCESS_WITH_INFO;
                 if (b.indicator)
                     *b.indicator = ind;
                 if (b.usable && b.data && !isSpecial(ind) && b.length > 0)
@@ -199,7 +201,14 @@ SQLRETURN serveRow(Statement &stmt) {
         }
     }
     ++stmt.nextRow;
-    stmt.link().setLastReplyCode(static_cast<std::int16_t>(c));
+    // A value cut to its buffer: the row's warning is told here, as the server's one
+    // record for the whole block is gone by the time the application asks.
+    if (c == SQL_SUCCESS_WITH_INFO && cut) {
+        recordError(stmt.error, "01004", 29);
+        stmt.link().setLastReplyCode(0);
+    } else {
+        stmt.link().setLastReplyCode(static_cast<std::int16_t>(c));
+    }
     return c;
 }
 

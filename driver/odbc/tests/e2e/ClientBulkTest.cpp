@@ -102,6 +102,20 @@ TEST_F(Bulk, BindingMovedBetweenRowsIsServedAndANewOneRefused) {
     EXPECT_EQ(SQLFetch(s), SQL_NO_DATA);
 }
 
+TEST_F(Bulk, EveryRowCutToItsBufferCarriesItsWarning) {
+    char text[6] = {};
+    SQLLEN length = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(exec("SELECT 'item number ' || id FROM bulk_seq ORDER BY id")));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindCol(s, 1, SQL_C_CHAR, text, sizeof text, &length)));
+    int rows = 0;
+    for (SQLRETURN rc; (rc = SQLFetch(s)) != SQL_NO_DATA; ++rows) {
+        ASSERT_EQ(rc, SQL_SUCCESS_WITH_INFO) << rows;
+        EXPECT_EQ(std::string(text), "item ");
+        EXPECT_EQ(diagnostics(SQL_HANDLE_STMT, s, true), "01004 ") << "row " << rows + 1;
+    }
+    EXPECT_EQ(rows, kRows);
+}
+
 TEST_F(Bulk, ResultEndsWithTheNextBlockAskedFor) {
     struct Case {
         const char *what;
