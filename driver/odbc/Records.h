@@ -189,6 +189,7 @@ struct Statement {
     bool replyHeld = false;
     bool heldFailed = false;
     std::vector<unsigned char> heldReply;
+    ErrorRecord heldError; // a failed held reply's diagnostic, read before it could go
 
     Link &link() { return *connection->link; }
 };

@@ -1,5 +1,7 @@
 #include "Request.h"
 
+#include "Connect.h"
+
 #include <vector>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ void settleAskedAhead(Connection &conn) {
     conn.blockAskedFor = nullptr;
     stmt->replyHeld = true;
     stmt->heldFailed = !conn.link->receive() || !conn.link->holdReply(stmt->heldReply);
+    // The request about to go may name the statement, and the server then forgets the
+    // failure's diagnostics: they are read now.
+    if (!stmt->heldFailed && conn.link->replyCode() == SQL_ERROR)
+        fetchServerError(conn, stmt->heldError, stmt->serverHandle);
 }
 
 void loseAskedAhead(Connection &conn) {
@@ -50,6 +56,7 @@ void dropAskedAhead(Statement &stmt) {
         settleAskedAhead(*stmt.connection);
     stmt.replyHeld = false;
     stmt.heldFailed = false;
+    stmt.heldError.clear();
     std::vector<unsigned char>().swap(stmt.heldReply);
 }
 
@@ -66,6 +73,10 @@ SQLRETURN Request::resume(Statement &stmt) {
         stmt.replyHeld = false;
         stmt.heldFailed = false;
         std::vector<unsigned char>().swap(stmt.heldReply);
+        if (stmt.heldError.set) {
+            stmt.error = stmt.heldError;
+            stmt.heldError.clear();
+        }
         if (!usable) {
             fail(kReceiving, "08S01");
             return SQL_ERROR;

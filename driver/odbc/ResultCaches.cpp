@@ -110,6 +110,13 @@ bool layOutBulk(Statement &stmt) {
     return true;
 }
 
+bool rowsAllSucceeded(const Statement &stmt) {
+    for (std::uint32_t r = 0; r < stmt.rowsInBlock; ++r)
+        if (readI16(stmt.block.data() + static_cast<std::size_t>(r) * stmt.stride) != SQL_SUCCESS)
+            return false;
+    return true;
+}
+
 // Request 124; SQL_SUCCESS_WITH_INFO and SQL_SUCCESS leave a fresh block.
 SQLRETURN readBlock(Statement &stmt) {
     if (stmt.bulkWithBindings && !boundColumnsUsable(stmt))
@@ -149,8 +156,9 @@ SQLRETURN readBlock(Statement &stmt) {
     stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
     stmt.nextRow = 0;
     // After a full block the next one is asked for at once: the server sends it while
-    // the application works through this one.
-    if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock)
+    // the application works through this one. Not after a block with a row that warns or
+    // fails: the request would make the server forget the diagnostics of those rows.
+    if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock && rowsAllSucceeded(stmt))
         askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize));
     return rc;
 }
