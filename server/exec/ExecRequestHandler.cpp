@@ -76,6 +76,7 @@ class ExecFactory : public RequestHandlerFactory {
 }  // namespace
 
 std::unique_ptr<RequestHandlerFactory> makeRequestHandlerFactory(const ServerConfig&) {
+  exec::backend::prepareProcess();  // before the server starts its threads
   return std::make_unique<ExecFactory>();
 }
 

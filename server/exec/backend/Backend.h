@@ -11,6 +11,11 @@ namespace qn::exec::backend {
 // Handles currently allocated by this layer, across all connections.
 int liveHandles();
 
+// Process-wide setup of the back-end layer, once: the installer library kept resident
+// and the character locale set (it is not safe to change while other threads run, so a
+// program calls this before it starts them; the first connection does it otherwise).
+void prepareProcess();
+
 struct DiagRecord {
   std::string state;
   int32_t native = 0;
