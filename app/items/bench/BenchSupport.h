@@ -2,6 +2,7 @@
 // What the benchmarks share: a database of many items and the printed figures.
 
 #include "ItemDatabase.h"
+#include "ItemSchema.h"
 
 #include <QElapsedTimer>
 
@@ -45,6 +46,24 @@ inline bool fillItems(Database& db, int count, int needleAt)
     }
     sqlite3_finalize(st);
     return sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A new database at `path` holding `count` items of fillItems; false, the reason printed,
+// when it cannot be made.
+inline bool buildItems(const QString& path, int count, int needleAt)
+{
+    DbError e;
+    auto db = Database::create(path, &e);
+    if (!db) {
+        std::fprintf(stderr, "create failed: %s\n", qPrintable(e.description));
+        return false;
+    }
+    createItemsTable(*db, true);
+    if (!fillItems(*db, count, needleAt)) {
+        std::fprintf(stderr, "fill failed\n");
+        return false;
+    }
+    return true;
 }
 
 inline void report(const char* what, std::vector<double> samples)

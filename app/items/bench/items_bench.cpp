@@ -34,19 +34,8 @@ int main()
 
     QElapsedTimer t;
     t.start();
-    {
-        DbError e;
-        auto db = Database::create(path, &e);
-        if (!db) {
-            std::fprintf(stderr, "create failed: %s\n", qPrintable(e.description));
-            return 1;
-        }
-        createItemsTable(*db, true);
-        if (!gw::bench::fillItems(*db, Items, Items - 10)) {
-            std::fprintf(stderr, "fill failed\n");
-            return 1;
-        }
-    }
+    if (!gw::bench::buildItems(path, Items, Items - 10))
+        return 1;
     std::printf("built %d items in %.0f ms\n", Items, ms(t));
 
     std::vector<double> open, next, previous, find, findNext, findShort;

@@ -76,19 +76,8 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
-    {
-        DbError e;
-        auto db = Database::create(path, &e);
-        if (!db) {
-            std::fprintf(stderr, "create failed: %s\n", qPrintable(e.description));
-            return 1;
-        }
-        createItemsTable(*db, true);
-        if (!gw::bench::fillItems(*db, Items, 0)) {
-            std::fprintf(stderr, "fill failed\n");
-            return 1;
-        }
-    }
+    if (!gw::bench::buildItems(path, Items, 0))
+        return 1;
     std::printf("built %d items in %.0f ms\n", Items, ms(t));
 
     std::vector<double> startup, next, previous, button;

@@ -183,15 +183,12 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   // blocks of the result in progress fit it whatever number of rows it names now (an
   // application may change its bulk option mid-result): none is skipped.
   if (a.active) {
-    if (reader.waitNext(st)) {
-      if (!failed(a.slots[a.next].code)) return sendNext(s, st, out);
-      // A block read ahead failed: dropped, never sent; this request fetches again. The
-      // reader stopped at it, so no later slot is filled.
-      reader.stop();
-      a.filled = 0;
-    }
+    if (reader.waitNext(st) && !failed(a.slots[a.next].code)) return sendNext(s, st, out);
+    // Nothing read ahead, or a block that failed: that one is dropped, never sent, and
+    // this request fetches again (the reader stopped at it, so no later slot is filled).
+    reader.stop();
+    a.filled = 0;
   } else {
-    endBulkArrays(s, st);
     if (st.bulkLayout.empty()) layOutBulk(st);
     if (st.bulkLayout.empty())
       return ExecSession::fail(st.errors, "S1010", "No columns to read in bulk.");
@@ -206,7 +203,6 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
       return code;
     }
   }
-  reader.stop();
   a.more = fetchIntoSlot(st, a.next);
   a.filled = 1;
   return sendNext(s, st, out);
