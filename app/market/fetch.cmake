@@ -40,3 +40,9 @@ gw_add_test(NAME market_fetch_test
   LIBS gw_market_fetch_core gw_test_support GTest::gtest CURL::libcurl
   TIMEOUT 180)
 target_compile_definitions(market_fetch_test PRIVATE ${GW_FETCH_TEST_DEFS})
+gw_add_test(NAME market_counters_test
+  SOURCES ${GW_MARKET_FETCH_DIR}/tests/CountersTest.cpp ${GW_MARKET_FETCH_DIR}/tests/FetchTestMain.cpp
+  LIBS gw_market_fetch_core gw_test_support GTest::gtest CURL::libcurl
+  TIMEOUT 120)
+target_compile_definitions(market_counters_test PRIVATE ${GW_FETCH_TEST_DEFS})
+target_include_directories(market_counters_test PRIVATE ${CMAKE_SOURCE_DIR}/app/listing/tests)

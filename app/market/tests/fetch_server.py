@@ -20,6 +20,7 @@ from urllib.parse import parse_qs, urlsplit
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fetch_fixtures")
 LOG = []
 LOG_LOCK = threading.Lock()
+COUNTS = {}  # counter id -> views of its image, as the counter service keeps them
 
 # A 1x1 transparent GIF, as a counter image.
 GIF = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")
@@ -109,9 +110,17 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.write(piece)
                     sent += len(piece)
             elif path == "/cgi-bin/showcounters.cgi":
+                if query.get("email", [""])[0].startswith("slow"):
+                    self.path = "/trickle?count=600&size=100&every=0.05"
+                    return self.do_GET()
+                with LOG_LOCK:
+                    rows = "".join("<tr><td>%s</td><td>%d</td></tr>\n" % kv for kv in sorted(COUNTS.items()))
                 body = self.fixture("counters.htm").replace(b"$QUERY", parts.query.encode())
-                self.send_body(body)
+                self.send_body(body.replace(b"$ROWS", rows.encode()))
             elif path == "/cgi-bin/honesty-counter.cgi":
+                counter = parts.query[len("df="):] if parts.query.startswith("df=") else ""
+                with LOG_LOCK:
+                    COUNTS[counter] = COUNTS.get(counter, 0) + 1
                 self.send_body(GIF, "image/gif")
             else:
                 name = path.lstrip("/")
