@@ -53,3 +53,8 @@ gw_add_test(NAME market_load_window_test
   TIMEOUT 120)
 target_compile_definitions(market_load_window_test PRIVATE ${GW_FETCH_TEST_DEFS} GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
 add_dependencies(market_load_window_test cvstretch cvtally)
+# The program as a process (gavwis2 is defined later, in app/main).
+add_test(NAME market_fetch_cli_test
+  COMMAND python3 ${GW_MARKET_FETCH_DIR}/tests/cli_counters_test.py $<TARGET_FILE:gavwis2>
+          ${GW_MARKET_FETCH_DIR}/tests/fetch_server.py)
+set_tests_properties(market_fetch_cli_test PROPERTIES TIMEOUT 120)
