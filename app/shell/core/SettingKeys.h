@@ -93,6 +93,7 @@ GW_KEY(CountryNum, "Options", "CountryNum", Text, "1");
 GW_KEY(PICImageURL, "Options", "PICImageURL", Text, "http://www.ravenmoor.example/pbg.gif");
 GW_KEY(RetrieveEveryTime, "Options", "RetrieveEveryTime", Flag, "False");
 GW_KEY(NewCat, "Options", "NewCat", Flag, "True");
+GW_KEY(FetchStallSeconds, "Options", "FetchStallSeconds", Whole, "60"); // a page fetch ends after this long without data
 
 // Options: new-item defaults
 GW_KEY(DefaultReserveBid, "Options", "DefaultReserveBid", Text, "0");
