@@ -22,3 +22,29 @@ if(NOT GW_FUZZ)
     ${CMAKE_SOURCE_DIR}/app/listing/tests)
   target_compile_definitions(market_status_core_test PRIVATE GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
 endif()
+
+add_library(gw_market_status_ui STATIC ${GW_STATUS_DIR}/ui/MainWindowStatus.cpp)
+target_include_directories(gw_market_status_ui PUBLIC ${GW_STATUS_DIR}/ui)
+target_link_libraries(gw_market_status_ui PUBLIC gw_market_status_core gw_market_fetch_core gw_listing_ui gw_items_ui
+  Qt6::Widgets)
+gw_warnings(gw_market_status_ui)
+set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_market_status_ui)
+
+# The command-line commands; gw_cli (app/main/cli) links this library and calls its add function.
+add_library(gw_market_status_cli STATIC ${GW_STATUS_DIR}/cli/StatusCommands.cpp)
+target_include_directories(gw_market_status_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
+target_link_libraries(gw_market_status_cli PUBLIC gw_market_status_core gw_market_fetch_core gw_items_core gw_cli Qt6::Core)
+gw_warnings(gw_market_status_cli)
+set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_market_status_cli)
+
+if(NOT GW_FUZZ)
+  gw_add_test(NAME market_status_cli_test
+    SOURCES ${GW_STATUS_DIR}/tests/StatusCliTest.cpp
+    LIBS gw_items_core gw_shell_core GTest::gtest GTest::gtest_main
+    TIMEOUT 180)
+  add_dependencies(market_status_cli_test gavwis2)
+  target_include_directories(market_status_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/listing/tests
+    ${CMAKE_SOURCE_DIR}/app/shell/tests/support ${GW_STATUS_DIR}/tests)
+  target_compile_definitions(market_status_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+endif()

@@ -9,6 +9,7 @@
 #include "core/Prompt.h"
 
 #include <QDir>
+#include <QUrl>
 
 namespace gw::market {
 
@@ -72,7 +73,8 @@ StartAuctionResult runStartAuction(StartAuctionInput in, const PageFetcher& fetc
             return result;
         result.path = writeTemp(in.programDir, fillStartForm(page, in.form));
         result.written = true;
-        OpenInBrowser(result.path);
+        if (in.open)
+            OpenInBrowser(result.path);
     } catch (const CommandError& e) {
         if (e.number == ValueTooLong) {
             prompt().message(QStringLiteral("A field was too long for its field length.  This is most likely one of the "
@@ -134,11 +136,19 @@ ItemStatusResult runItemStatus(const StatusContext& ctx, const QString& listingA
     return result;
 }
 
+// A query value: an "&", "#" or blank in a seller id or password would otherwise cut the
+// address short or start another key.
+QString queryValue(const QString& v)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
+
 QString reportAddress(const ReportInput& in)
 {
     const QString since = in.showPast ? in.pastDays : QStringLiteral("-1");
-    return in.reportAddress + in.sellerId + QStringLiteral("&since=") + since + QStringLiteral("&sort=2&requested=") +
-           in.sellerId + QStringLiteral("&pass=") + in.password;
+    const QString id = queryValue(in.sellerId);
+    return in.reportAddress + id + QStringLiteral("&since=") + queryValue(since) + QStringLiteral("&sort=2&requested=") +
+           id + QStringLiteral("&pass=") + queryValue(in.password);
 }
 
 ReportResult runAllOpenReport(const StatusContext& ctx, const ReportInput& in, const std::function<void()>& openOptions)

@@ -46,6 +46,7 @@ struct StartAuctionInput {
     StartFormValues form;  // seller and item values; settings read by the caller
     QString startPage;     // EbayStartPage
     QString programDir;
+    bool open = true; // show "temp.htm" in the browser
 };
 struct StartAuctionResult {
     bool written = false;

@@ -177,7 +177,7 @@ TEST_F(StatusDb, SellersListUpdatesMatchingRecords)
                    false, "3"};
     const ReportResult r = runAllOpenReport(ctx, in, {});
     EXPECT_EQ(asked, "http://reports.ebay.example/x?MfcISAPICommand=ViewListedItemsWithEmails&userid=seller7"
-                     "&since=-1&sort=2&requested=seller7&pass=p&w");
+                     "&since=-1&sort=2&requested=seller7&pass=p%26w");
     ASSERT_EQ(r.stop, ReportStop::None);
     EXPECT_EQ(r.recordsChanged, 5); // 1001 twice, 1002, 1003, 1004; 1005 is after the blank row
 
@@ -205,6 +205,10 @@ TEST_F(StatusDb, ReportAddressWithPastDays)
     ReportInput in{"seller7", "pw", "http://r.example/?ViewListedItemsWithEmails&userid=", true, "4"};
     EXPECT_EQ(reportAddress(in), "http://r.example/?ViewListedItemsWithEmails&userid=seller7&since=4&sort=2"
                                  "&requested=seller7&pass=pw");
+    // Characters that would end the value or the address are escaped.
+    in = {"a&b c", "x#y", "http://r.example/?WithEmails&userid=", false, "4"};
+    EXPECT_EQ(reportAddress(in), "http://r.example/?WithEmails&userid=a%26b%20c&since=-1&sort=2"
+                                 "&requested=a%26b%20c&pass=x%23y");
 }
 
 TEST_F(StatusDb, ReportMessagesForMissingSettings)
