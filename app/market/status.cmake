@@ -48,3 +48,12 @@ if(NOT GW_FUZZ)
   target_compile_definitions(market_status_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
 endif()
+
+if(NOT GW_FUZZ)
+  gw_add_test(NAME market_status_browser_test
+    SOURCES ${GW_STATUS_DIR}/tests/StartFormBrowserTest.cpp
+    LIBS gw_market_status_core gw_test_support GTest::gtest GTest::gtest_main
+    TIMEOUT 120)
+  target_include_directories(market_status_browser_test PRIVATE ${GW_STATUS_DIR}/tests)
+  target_compile_definitions(market_status_browser_test PRIVATE GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+endif()
