@@ -1,4 +1,5 @@
 #include "CommandSets.h"
+#include "MarketFetchCli.h"
 
 namespace gw::cli {
 
@@ -8,6 +9,7 @@ void addProgramCommands(Dispatcher& d)
     addItemCommands(d);
     addListingCommands(d);
     addStatusCommands(d);
+    addMarketFetchCommands(d);
 }
 
 }  // namespace gw::cli

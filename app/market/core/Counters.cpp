@@ -50,16 +50,17 @@ QString counterAccountMissingText()
            QStringLiteral(" and then fill in your counter account info on the Options page.");
 }
 
-CounterReport ViewCounters(bool open)
+CounterReport ViewCounters(const CounterOptions& options)
 {
     CounterReport r;
     const QString email = escapeCounterValue(readSetting(keys::HonestyEmail));
     const QString password = escapeCounterValue(readSetting(keys::HonestyPass));
     const QString days = readSetting(keys::HonestyDays);
     r.path = values().programFile(QLatin1String(counters::ReportFile));
-    if (QFile::exists(r.path))
+    const bool missing = email.isEmpty() || password.isEmpty();
+    if ((missing || !options.keepOldOnCancel) && QFile::exists(r.path))
         QFile::remove(r.path);
-    if (email.isEmpty() || password.isEmpty()) {
+    if (missing) {
         r.accountMissing = true;
         prompt().message(counterAccountMissingText(), QLatin1String(counters::MissingCaption),
                          PromptIcon::Information);
@@ -67,8 +68,10 @@ CounterReport ViewCounters(bool open)
     }
     const QString address = counterReportAddress(readSetting(keys::HonestyEmail), readSetting(keys::HonestyPass), days);
     r.fetch = fetchPageResult(address, FetchCounterReport);
+    if (options.keepOldOnCancel && r.fetch.cancelled)
+        return r;
     r.written = writeFileAtomically(r.path, (r.fetch.text + QStringLiteral("\r\n")).toUtf8(), {}, false);
-    if (open)
+    if (options.open)
         OpenInBrowser(r.path);
     return r;
 }

@@ -32,9 +32,16 @@ struct CounterReport {
     FetchResult fetch;           // what the fetch brought back
 };
 
+struct CounterOptions {
+    bool open = true; // open the report in the browser
+    // Command line: a fetch ended by Ctrl+C changes nothing, so the old report is removed
+    // only when a new one replaces it (the window deletes it before fetching).
+    bool keepOldOnCancel = false;
+};
+
 // The command: deletes an old report first, checks the account (message), fetches the report
-// (kind 8), writes it with a final CR LF even when empty and, when `open` is set, opens it in
-// the browser. Settings HonestyEmail, HonestyPass and HonestyDays.
-CounterReport ViewCounters(bool open = true);
+// (kind 8), writes it with a final CR LF even when empty and opens it in the browser.
+// Settings HonestyEmail, HonestyPass and HonestyDays.
+CounterReport ViewCounters(const CounterOptions& options = {});
 
 } // namespace gw

@@ -62,8 +62,8 @@ struct FetchClient::Impl {
     std::FILE* file = nullptr;
     Clock::time_point lastByte;
     Clock::time_point lastProgress;
-    curl_off_t seenNow = -1;
-    bool connectedOnce = false;
+    qint64 received = 0;
+    qint64 posted = -1; // the count of the last progress event, -1 before one
 
     void post(std::function<void()> f)
     {
@@ -99,6 +99,25 @@ struct FetchClient::Impl {
 
 namespace {
 
+void postProgress(FetchClient::Impl* d, qint64 total)
+{
+    FetchEvent e;
+    e.type = FetchEventType::Progress;
+    e.bytes = d->received;
+    e.total = total > 0 ? total : 0;
+    e.percent = total > 0 ? int(d->received * 100 / total) : 0;
+    d->posted = d->received;
+    d->lastProgress = Clock::now();
+    d->postEvent(e);
+}
+
+qint64 contentLength(CURL* easy)
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length;
+}
+
 size_t writeBody(char* data, size_t size, size_t n, void* user)
 {
     auto* d = static_cast<FetchClient::Impl*>(user);
@@ -107,30 +126,11 @@ size_t writeBody(char* data, size_t size, size_t n, void* user)
     const size_t len = size * n;
     if (len && std::fwrite(data, 1, len, d->file) != len)
         return 0; // disk full: curl reports a write error
+    d->received += qint64(len);
+    d->lastByte = Clock::now();
+    if (d->posted < 0 || d->lastByte - d->lastProgress >= ProgressInterval)
+        postProgress(d, contentLength(d->easy));
     return len;
-}
-
-int onTransferInfo(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t)
-{
-    auto* d = static_cast<FetchClient::Impl*>(user);
-    if (d->cancel.load())
-        return 1;
-    const auto now = Clock::now();
-    if (dlNow != d->seenNow) {
-        d->lastByte = now;
-        const bool first = d->seenNow < 0 || dlNow < d->seenNow;
-        d->seenNow = dlNow;
-        if (dlNow > 0 && (first || now - d->lastProgress >= ProgressInterval)) {
-            d->lastProgress = now;
-            FetchEvent e;
-            e.type = FetchEventType::Progress;
-            e.bytes = dlNow;
-            e.total = dlTotal;
-            e.percent = dlTotal > 0 ? int(dlNow * 100 / dlTotal) : 0;
-            d->postEvent(e);
-        }
-    }
-    return 0;
 }
 
 // Called once a connection (to the server or the proxy) is ready for each request.
@@ -148,7 +148,8 @@ int onConnected(void* user, char*, char*, int, int)
 void FetchClient::Impl::run(double stallSeconds, QString localFile)
 {
     lastByte = lastProgress = Clock::now();
-    seenNow = -1;
+    received = 0;
+    posted = -1;
     Outcome end = Outcome::Failed;
     QString why;
     int stillRunning = 1;
@@ -184,6 +185,8 @@ void FetchClient::Impl::run(double stallSeconds, QString localFile)
             status = code;
             if (rc == CURLE_OK) {
                 end = Outcome::Done;
+                if (posted != received && received > 0)
+                    postProgress(this, contentLength(easy));
             } else if (rc == CURLE_HTTP_RETURNED_ERROR) {
                 why = QStringLiteral("The server answered with status %1.").arg(code);
             } else {
@@ -207,7 +210,7 @@ void FetchClient::Impl::run(double stallSeconds, QString localFile)
         std::lock_guard<std::mutex> g(lock);
         outcome = end;
         error = why;
-        bytes = seenNow < 0 ? 0 : qint64(seenNow);
+        bytes = received;
         text = std::move(pageText);
     }
     running.store(false);
@@ -313,9 +316,6 @@ bool FetchClient::start(const QString& address, const QString& localFile, const 
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &onTransferInfo);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, d.get());
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onConnected);
     curl_easy_setopt(e, CURLOPT_PREREQDATA, d.get());
     // An empty proxy text also keeps curl from taking one from the environment.

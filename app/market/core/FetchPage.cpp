@@ -68,7 +68,11 @@ FetchResult fetchWithoutWindow(const QString& address, const FetchEventSink& sin
     QEventLoop loop;
     QObject::connect(&session, &FetchSession::ended, &loop, &QEventLoop::quit);
     // Nobody can press Abort here: a start that failed ends the fetch.
-    QObject::connect(&session, &FetchSession::startFailed, &session, [&session] { session.abort(false); });
+    QString startError;
+    QObject::connect(&session, &FetchSession::startFailed, &session, [&session, &startError](const QString& error) {
+        startError = error;
+        session.abort(false);
+    });
     QTimer watch;
     if (cancel) {
         QObject::connect(&watch, &QTimer::timeout, &session, [&session, cancel] {
@@ -77,17 +81,16 @@ FetchResult fetchWithoutWindow(const QString& address, const FetchEventSink& sin
         });
         watch.start(20);
     }
-    const QString startError = [&] {
-        session.begin();
-        return session.result().error;
-    }();
+    session.begin();
     if (!session.isEnded() && !(cancel && cancel->load()))
         loop.exec();
     if (!session.isEnded())
         session.abort(false);
     FetchResult r = session.result();
-    if (!startError.isEmpty())
-        r.error = startError; // the proxy setting, not "Cancelled."
+    if (!startError.isEmpty()) {
+        r.error = startError; // the proxy setting: a failure, not a cancel
+        r.cancelled = false;
+    }
     return r;
 }
 

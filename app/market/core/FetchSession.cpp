@@ -135,8 +135,9 @@ void FetchSession::onClientEvent(const FetchEvent& e)
     default:
         break;
     }
+    // Queued: the Disconnected that follows Done in the same turn still shows its line.
     if (!busy_)
-        finish();
+        QMetaObject::invokeMethod(this, &FetchSession::finish, Qt::QueuedConnection);
 }
 
 void FetchSession::finish()

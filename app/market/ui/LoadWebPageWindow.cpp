@@ -57,6 +57,7 @@ LoadWebPageWindow::LoadWebPageWindow(const QString& address, QWidget* owner, Loa
     start_ = new QTimer(this);
     start_->setObjectName(QStringLiteral("Timer1"));
     start_->setSingleShot(true);
+    start_->setTimerType(Qt::PreciseTimer);
     start_->setInterval(timings.startDelayMs);
     connect(start_, &QTimer::timeout, session_, &FetchSession::begin);
     connect(session_, &FetchSession::statusLine, this, &LoadWebPageWindow::addLine);
