@@ -33,7 +33,7 @@ set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_market_status_ui)
 # The command-line commands; gw_cli (app/main/cli) links this library and calls its add function.
 add_library(gw_market_status_cli STATIC ${GW_STATUS_DIR}/cli/StatusCommands.cpp)
 target_include_directories(gw_market_status_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
-target_link_libraries(gw_market_status_cli PUBLIC gw_market_status_core gw_market_fetch_core gw_items_core gw_cli Qt6::Core)
+target_link_libraries(gw_market_status_cli PUBLIC gw_market_status_core gw_market_fetch_cli gw_items_core gw_cli Qt6::Core)
 gw_warnings(gw_market_status_cli)
 set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_market_status_cli)
 

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "CommandSets.h"
 
+#include "CliFetch.h"
 #include "FetchPage.h"
 #include "ItemDatabase.h"
 #include "ItemViews.h"
@@ -122,12 +123,21 @@ QString programDirForCommand()
     return dir;
 }
 
+// A fetch that brought nothing for a reason is a failure with that reason; Ctrl+C is not
+// (the command ends quietly, changing nothing).
 QString fetchForCli(const QString& address, int kind)
 {
     const FetchResult r = fetchPageResult(address, kind);
-    if (!r.ok() && !r.error.isEmpty())
-        throw market::CommandError{0, QStringLiteral("FetchPage"), r.error};
+    if (!r.ok() && !r.cancelled && !r.error.isEmpty())
+        throw market::CommandError{0, QStringLiteral("FetchPage"), fetchFailureText(r)};
     return r.text;
+}
+
+int interrupted(const QString& command, QTextStream& err)
+{
+    err << "gavwis2 " << command << ": interrupted; nothing was changed\n";
+    err.flush();
+    return InterruptedExit;
 }
 
 int fail(QTextStream& err)
@@ -194,7 +204,10 @@ int runStartForm(const QStringList& args, Output& io)
     in.startPage = readSetting(keys::EbayStartPage);
     in.programDir = programDir;
     in.open = a.open;
+    CliFetchScope fetching(io.err);
     const market::StartAuctionResult r = market::runStartAuction(in, &fetchForCli);
+    if (fetching.interrupted())
+        return interrupted(QStringLiteral("start-form"), io.err);
     if (!r.written) {
         io.err << "gavwis2 start-form: the form was not written\n";
         return fail(io.err);
@@ -225,6 +238,7 @@ int runItemStatus(const QStringList& args, Output& io)
     if (!db)
         return fail(io.err);
     const market::StatusContext ctx = cliContext(*db, programDir);
+    CliFetchScope fetching(io.err);
 
     if (a.all) {
         market::ReportInput in;
@@ -234,6 +248,8 @@ int runItemStatus(const QStringList& args, Output& io)
         in.showPast = parseFlag(readSetting(keys::ShowPast)).value_or(false);
         in.pastDays = readSetting(keys::PastDaysForReport);
         const market::ReportResult r = market::runAllOpenReport(ctx, in, {});
+        if (fetching.interrupted())
+            return interrupted(QStringLiteral("status"), io.err);
         if (r.stop != market::ReportStop::None) {
             if (r.stop == market::ReportStop::EmptyPage)
                 io.err << "gavwis2 status: the sellers list came back empty\n";
@@ -265,6 +281,8 @@ int runItemStatus(const QStringList& args, Output& io)
     }
     const market::ItemStatusResult r =
         market::runItemStatus(ctx, readSetting(keys::EbayListing), box, std::optional<qint64>(a.item));
+    if (fetching.interrupted())
+        return interrupted(QStringLiteral("status"), io.err);
     if (!r.fetched) {
         io.err << "gavwis2 status: the item page came back empty\n";
         return fail(io.err);
