@@ -57,3 +57,15 @@ if(NOT GW_FUZZ)
   target_include_directories(market_status_browser_test PRIVATE ${GW_STATUS_DIR}/tests)
   target_compile_definitions(market_status_browser_test PRIVATE GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
 endif()
+
+if(NOT GW_FUZZ)
+  gw_add_test(NAME market_status_window_test
+    SOURCES ${GW_STATUS_DIR}/tests/MainWindowStatusTest.cpp
+    LIBS gw_market_status_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+    ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
+    TIMEOUT 120)
+  add_dependencies(market_status_window_test cvstretch cvtally)
+  target_include_directories(market_status_window_test PRIVATE ${GW_STATUS_DIR}/tests ${CMAKE_SOURCE_DIR}/app/listing/tests)
+  target_compile_definitions(market_status_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+endif()
