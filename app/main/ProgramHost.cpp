@@ -10,6 +10,7 @@
 #include "ItemsWindow.h"
 #include "MainWindowListing.h"
 #include "MarketFetchCommands.h"
+#include "MainWindowStatus.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ void ProgramHost::createMainWindow()
     window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
     connectListingCommands(*window_);
     connectMarketFetchCommands(*window_);
+    connectStatusCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

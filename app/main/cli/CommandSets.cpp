@@ -8,6 +8,7 @@ void addProgramCommands(Dispatcher& d)
     addInfoCommands(d);
     addItemCommands(d);
     addListingCommands(d);
+    addStatusCommands(d);
     addMarketFetchCommands(d);
 }
 
