@@ -126,6 +126,7 @@ void OptionsWindow::buildWindow()
     for (const char* c : TabCaptions)
         strip_->addItem(QString::fromLatin1(c));
     strip_->setSelectionMode(QAbstractItemView::SingleSelection);
+    strip_->setSpacing(2);
     strip_->setFixedWidth(strip_->sizeHintForColumn(0) + 2 * strip_->frameWidth() + 8);
 
     frames_ = new QStackedWidget;
