@@ -59,6 +59,14 @@ GW_KEY(ProxyPort, "Options", "ProxyPort", Text, "80");
 GW_KEY(UseDefaultBrowser, "Options", "UseDefaultBrowser", Flag, "True");
 GW_KEY(BrowserPath, "Options", "BrowserPath", Text, "");
 
+// Options: mail connection security and login, all off by default. Security is "None",
+// "STARTTLS" or "SMTPS"; the time-out is in seconds; an empty CA file means the system's store.
+GW_KEY(SMTPSecurity, "Options", "SMTPSecurity", Text, "None");
+GW_KEY(SMTPUserid, "Options", "SMTPUserid", Trimmed, "");
+GW_KEY(SMTPPassword, "Options", "SMTPPassword", Trimmed, "");
+GW_KEY(SMTPTimeout, "Options", "SMTPTimeout", Whole, "60");
+GW_KEY(SMTPCAFile, "Options", "SMTPCAFile", Trimmed, "");
+
 // Options: seller data, notes and listing texts
 GW_KEY(UserEmail, "Options", "UserEmail", Trimmed, "");
 GW_KEY(eBayPassword, "Options", "eBayPassword", Trimmed, "");

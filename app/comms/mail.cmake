@@ -1,0 +1,19 @@
+# Mail sending and buyer notes: the SMTP client, note composition and the send sequence
+# (gw_mail_core), the note window and the main window's note commands (gw_mail_ui), and the
+# "note" and "mail-test" commands of the command line (gw_mail_cli).
+find_package(CURL REQUIRED)
+set(GW_MAIL_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(gw_mail_core STATIC
+  ${GW_MAIL_DIR}/core/MailSettings.cpp
+  ${GW_MAIL_DIR}/core/SmtpClient.cpp
+  ${GW_MAIL_DIR}/core/SmtpCodes.cpp
+  ${GW_MAIL_DIR}/core/SmtpReply.cpp
+)
+target_include_directories(gw_mail_core PUBLIC ${GW_MAIL_DIR}/core)
+target_link_libraries(gw_mail_core PUBLIC gw_shell_core Qt6::Core PRIVATE CURL::libcurl)
+gw_warnings(gw_mail_core)
+
+if(EXISTS ${GW_MAIL_DIR}/tests/mail.cmake)
+  include(${GW_MAIL_DIR}/tests/mail.cmake)
+endif()
