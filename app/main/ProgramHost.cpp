@@ -11,6 +11,7 @@
 #include "MainWindowListing.h"
 #include "MarketFetchCommands.h"
 #include "MainWindowStatus.h"
+#include "OptionsWindow.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -107,6 +108,7 @@ void ProgramHost::createMainWindow()
     connectListingCommands(*window_);
     connectMarketFetchCommands(*window_);
     connectStatusCommands(*window_);
+    connectOptionsCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

@@ -4,6 +4,7 @@
 #include "BigInputWindow.h"
 #include "ItemBrowser.h"
 #include "ItemsWindow.h"
+#include "core/OptionsPanel.h"
 
 #include <QAction>
 
@@ -24,10 +25,8 @@ AdStudio& studioFor(ItemsWindow& w)
             targets.adStudioText = [&studio](int slot, const QString& edited) { studio.setListText(slot, edited); };
             runBigInput(key, text, targets, &studio);
         };
-        studio.session().openOptions = [&w] {
-            if (w.hooks().options)
-                w.hooks().options();
-        };
+        // Its stops name missing FTP settings, which are on the first tab.
+        studio.session().openOptions = [] { openOptionsPanel(OptionsTab::Connections); };
     }
     return studio;
 }

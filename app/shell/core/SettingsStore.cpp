@@ -94,9 +94,13 @@ struct SettingsStore::Impl {
     FileStamp stamp;
     bool loaded = false;
     std::function<bool()> faultHook;
+    int batchDepth = 0;
+    bool batchDirty = false;
 
     void refresh()
     {
+        if (batchDepth > 0 && loaded)
+            return; // the batch's own tree is the newest
         const FileStamp now = stampOf(nativePath);
         if (loaded && now == stamp)
             return;
@@ -185,6 +189,11 @@ bool SettingsStore::write(const QString& app, const QString& section, const QStr
                           const QString& value)
 {
     d->refresh();
+    if (d->batchDepth > 0) {
+        d->tree.set(app, section, key, value);
+        d->batchDirty = true;
+        return true;
+    }
     SettingsTree next = d->tree;
     next.set(app, section, key, value);
     if (!d->save(formatSettingsText(next))) {
@@ -192,6 +201,25 @@ bool SettingsStore::write(const QString& app, const QString& section, const QStr
         return false;
     }
     d->tree = std::move(next);
+    d->stamp = stampOf(d->nativePath);
+    return true;
+}
+
+void SettingsStore::beginBatch()
+{
+    d->refresh();
+    ++d->batchDepth;
+}
+
+bool SettingsStore::endBatch()
+{
+    if (d->batchDepth == 0 || --d->batchDepth > 0 || !d->batchDirty)
+        return true;
+    d->batchDirty = false;
+    if (!d->save(formatSettingsText(d->tree))) {
+        d->loaded = false; // the file is unchanged; read it again next time
+        return false;
+    }
     d->stamp = stampOf(d->nativePath);
     return true;
 }

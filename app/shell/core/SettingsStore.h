@@ -33,6 +33,13 @@ public:
     bool write(const QString& app, const QString& section, const QString& key,
                const QString& value);
 
+    // Many writes as one: between beginBatch() and the matching endBatch() writes change
+    // only the store in memory (reads see them); endBatch() replaces the file once. Batches
+    // nest; the outermost end writes. endBatch() returns false when that write failed (the
+    // file then keeps its previous content, and the batch's writes are dropped).
+    void beginBatch();
+    bool endBatch();
+
     // Test hook: called between writing the temporary file and renaming it; returning
     // false simulates a failure at that point.
     void setWriteFaultHook(std::function<bool()> hook);
@@ -40,6 +47,18 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// A batch on a store for the lifetime of this object.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(SettingsStore& store) : store_(store) { store_.beginBatch(); }
+    ~SettingsBatch() { store_.endBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    SettingsStore& store_;
 };
 
 // The program-wide store (set at start-up or by a test). Until one is set, settings() is a

@@ -150,6 +150,44 @@ TEST_F(StoreTest, FailedWriteLeavesPreviousFileByteIdentical)
     EXPECT_EQ(SettingsStore(path()).read("Gavelwise", "Maint", "BackupDays", ""), "0");
 }
 
+TEST_F(StoreTest, BatchWritesTheFileOnceAtItsEnd)
+{
+    SettingsStore s(path());
+    ASSERT_TRUE(s.write("Gavelwise", "Options", "Keep", "old"));
+    int saves = 0;
+    s.setWriteFaultHook([&] {
+        ++saves;
+        return true;
+    });
+    {
+        gw::SettingsBatch outer(s);
+        s.beginBatch(); // nested: only the outermost end writes
+        EXPECT_TRUE(s.write("Gavelwise", "Options", "A", "1"));
+        EXPECT_TRUE(s.write("Gavelwise", "Options", "Keep", "new"));
+        EXPECT_TRUE(s.endBatch());
+        EXPECT_EQ(saves, 0);
+        // Reads inside the batch see its writes; the file does not have them yet.
+        EXPECT_EQ(s.read("Gavelwise", "Options", "a", ""), "1");
+        EXPECT_EQ(SettingsStore(path()).read("Gavelwise", "Options", "Keep", ""), "old");
+    }
+    EXPECT_EQ(saves, 1);
+    SettingsStore other(path());
+    EXPECT_EQ(other.read("Gavelwise", "Options", "A", ""), "1");
+    EXPECT_EQ(other.read("Gavelwise", "Options", "Keep", ""), "new");
+
+    // A failed end leaves the file as it was and the store reads it again.
+    const QByteArray before = fileBytes(path());
+    s.setWriteFaultHook([] { return false; });
+    s.beginBatch();
+    s.write("Gavelwise", "Options", "A", "2");
+    EXPECT_FALSE(s.endBatch());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(s.read("Gavelwise", "Options", "A", ""), "1");
+    // An empty batch writes nothing.
+    s.beginBatch();
+    EXPECT_TRUE(s.endBatch());
+}
+
 TEST_F(StoreTest, FileIsReadableByOwnerOnly)
 {
     SettingsStore s(path());
