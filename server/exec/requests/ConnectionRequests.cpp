@@ -258,6 +258,17 @@ int16_t getConnectOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
   int16_t option = in.getShort();
   OutArea area = in.getOut(tag::OutBinary);
+  if (area.present && area.capacity == kAttributeReadCapacity) {
+    if (!readableIntegerAttribute(option, false))
+      return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");
+    uint8_t bytes[8];
+    int16_t code = SQL_SUCCESS;
+    size_t width = readWrittenWidth(
+        [&](uint8_t* a) { return s.recordConnection(SQLGetConnectAttr(s.backend().dbc(), SQLINTEGER(option), a, 8, nullptr)); },
+        bytes, code);
+    if (backend::succeeded(code)) out.putBinary(bytes, width);
+    return code;
+  }
   OptionKind kind = connectionOptionKind(option, false);
   if (kind == OptionKind::Refused)
     return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");
