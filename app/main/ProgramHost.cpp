@@ -9,6 +9,7 @@
 #include "core/SettingKeys.h"
 #include "ItemsWindow.h"
 #include "MainWindowListing.h"
+#include "MainWindowReports.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ void ProgramHost::createMainWindow()
     window_ = std::make_unique<ItemsWindow>(*browser_);
     window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
     connectListingCommands(*window_);
+    connectReportCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

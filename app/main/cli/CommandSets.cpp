@@ -7,6 +7,7 @@ void addProgramCommands(Dispatcher& d)
     addInfoCommands(d);
     addItemCommands(d);
     addListingCommands(d);
+    addReportCommands(d);
 }
 
 }  // namespace gw::cli
