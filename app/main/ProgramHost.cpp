@@ -12,6 +12,7 @@
 #include "MarketFetchCommands.h"
 #include "MainWindowStatus.h"
 #include "OptionsWindow.h"
+#include "MainWindowReports.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ void ProgramHost::createMainWindow()
     connectMarketFetchCommands(*window_);
     connectStatusCommands(*window_);
     connectOptionsCommands(*window_);
+    connectReportCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

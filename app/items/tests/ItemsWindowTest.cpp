@@ -135,7 +135,7 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     for (QAction* a : window->toolBar()->actions())
         keys << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     EXPECT_EQ(keys.join(' '), "Options | Add Del First Prev Next Last | SpellCheck Find | Upload Ended | Locally "
-                              "Remotely EAdd EList EAll Help Exit");
+                              "Remotely EAdd EList EAll Dashboard Help Exit");
     EXPECT_EQ(window->command("EList")->toolTip(), "Go to Ebay's Auction Listing ");
     EXPECT_FALSE(window->command("Ended")->icon().isNull());
     EXPECT_EQ(window->command("mnuActive")->shortcut(), QKeySequence("Ctrl+A"));
@@ -148,7 +148,7 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     EXPECT_TRUE(window->command("mnuStatusBar")->isChecked());
     // Commands carried out elsewhere are there but disabled until their hook is set.
     for (const char* name : {"mnuOptions", "Options", "mnuMaint", "mnuSpell", "SpellCheck", "mnuStart", "EAll",
-                             "mnuActionsViewCounters", "mnuCleanup"})
+                             "mnuActionsViewCounters", "mnuCleanup", "mnuDashboard", "Dashboard", "mnuSalesReport"})
         EXPECT_FALSE(enabled(name)) << name;
     for (const char* name : {"mnuExit", "mnuAbout", "mnuCalculator", "mnuCalendar", "mnuDuplicate", "Help",
                              "mnuFind", "Find", "mnuFindAgain", "mnuExport", "mnuImport"})

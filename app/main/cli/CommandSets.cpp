@@ -10,6 +10,7 @@ void addProgramCommands(Dispatcher& d)
     addListingCommands(d);
     addStatusCommands(d);
     addMarketFetchCommands(d);
+    addReportCommands(d);
 }
 
 }  // namespace gw::cli

@@ -10,5 +10,6 @@ void addInfoCommands(Dispatcher& d);
 void addItemCommands(Dispatcher& d);
 void addListingCommands(Dispatcher& d);
 void addStatusCommands(Dispatcher& d);  // app/market/cli
+void addReportCommands(Dispatcher& d);   // app/reports: todo, report
 
 }  // namespace gw::cli
