@@ -381,6 +381,32 @@ TEST_F(ItemsWindowTest, PreviewOwnSizeBarsAndTheSingleTooLargeMessage)
     EXPECT_TRUE(preview->picture()->pixmap().isNull());
 }
 
+// A record whose picture 1 is empty shows the logo, not the picture of the record before.
+TEST_F(ItemsWindowTest, RecordWithoutPictureOneShowsTheLogo)
+{
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    addItem(QStringLiteral("With picture"), {{QStringLiteral("Picture1Path"), photo}});
+    addItem(QStringLiteral("Without"), {{QStringLiteral("Picture2Path"), photo}});
+    addItem(QStringLiteral("Blank path"), {{QStringLiteral("Picture1Path"), QStringLiteral("   ")}});
+    open(0);
+    PicturePreview* preview = window->preview();
+    window->moveFirst();
+    ASSERT_EQ(preview->picture()->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(preview->picture()->size(), QSize(40, 50));
+    for (const char* position : {"2", "3"}) {
+        window->navigate(NavDirection::Next);
+        ASSERT_EQ(window->positionText(), QLatin1String(position));
+        EXPECT_EQ(preview->picture()->size(), QSize(60, 30)) << position;
+        EXPECT_EQ(preview->picture()->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue)) << position;
+    }
+    // Back to the first record: its own picture again.
+    window->moveFirst();
+    EXPECT_EQ(preview->picture()->size(), QSize(40, 50));
+}
+
 TEST_F(ItemsWindowTest, PictureChooserRefusesLongPathsAndRemembersTheFolder)
 {
     open(1);
