@@ -69,3 +69,15 @@ if(NOT GW_FUZZ)
   target_compile_definitions(market_status_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
 endif()
+
+# Speed figures; run by hand (build/app/market/status_bench), not by ctest.
+if(NOT GW_FUZZ)
+  add_executable(status_bench ${GW_STATUS_DIR}/bench/status_bench.cpp)
+  target_link_libraries(status_bench PRIVATE gw_market_status_core gw_items_core gw_shell_core)
+  target_include_directories(status_bench PRIVATE ${GW_STATUS_DIR}/tests)
+  gw_warnings(status_bench)
+  set_target_properties(status_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_definitions(status_bench PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+    GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+  add_dependencies(status_bench gavwis2)
+endif()
