@@ -157,6 +157,18 @@ TEST_F(MainWindowStatus, AllOpenReportWithoutSellerIdOpensOptions)
     EXPECT_TRUE(prompts.browserOpenings().isEmpty());
 }
 
+TEST_F(MainWindowStatus, AllOpenReportWithoutACurrentItem)
+{
+    db->execute("UPDATE Items SET Active = 1");
+    window->selectView(ItemView::Inactive); // no items in this view
+    ASSERT_FALSE(browser->hasCurrent());
+    prompts.expectMessage("There is no current item.  Select a view that has items and then view the report again.",
+                          "No Items!", PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    allOpenReportCommand(*window);
+    EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+    EXPECT_TRUE(stored(1, "LastChecked").isEmpty());
+}
+
 TEST_F(MainWindowStatus, StartAuctionScreen)
 {
     ASSERT_TRUE(window->command("mnuStart")->isEnabled());
