@@ -58,3 +58,16 @@ add_test(NAME market_fetch_cli_test
   COMMAND python3 ${GW_MARKET_FETCH_DIR}/tests/cli_counters_test.py $<TARGET_FILE:gavwis2>
           ${GW_MARKET_FETCH_DIR}/tests/fetch_server.py)
 set_tests_properties(market_fetch_cli_test PROPERTIES TIMEOUT 120)
+
+# Speed figures; run by hand (build/app/market/market_fetch_window_bench), not by ctest.
+add_executable(market_fetch_window_bench ${GW_MARKET_FETCH_DIR}/bench/fetch_window_bench.cpp)
+target_link_libraries(market_fetch_window_bench PRIVATE gw_market_fetch_ui CURL::libcurl)
+target_include_directories(market_fetch_window_bench PRIVATE ${GW_MARKET_FETCH_DIR}/tests)
+target_compile_definitions(market_fetch_window_bench PRIVATE ${GW_FETCH_TEST_DEFS})
+gw_warnings(market_fetch_window_bench)
+# A picture of the Loading window for the README (run under Xvfb by hand).
+add_executable(market_fetch_window_shot ${GW_MARKET_FETCH_DIR}/bench/fetch_window_shot.cpp)
+target_link_libraries(market_fetch_window_shot PRIVATE gw_market_fetch_ui CURL::libcurl)
+target_include_directories(market_fetch_window_shot PRIVATE ${GW_MARKET_FETCH_DIR}/tests)
+target_compile_definitions(market_fetch_window_shot PRIVATE ${GW_FETCH_TEST_DEFS})
+gw_warnings(market_fetch_window_shot)

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <curl/curl.h>
 
@@ -40,8 +39,11 @@ QByteArray readAll(const QString& path)
 } // namespace
 
 struct FetchClient::Impl {
-    // Owner side.
-    QPointer<FetchClient> owner;
+    // Owner side. The worker posts to the owner only under postLock, and the owner's
+    // destructor clears `owner` under it first, so nothing is posted to a dying object; a
+    // posted call whose object is gone is dropped by Qt.
+    std::mutex postLock;
+    FetchClient* owner = nullptr;
     std::thread worker;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -65,18 +67,16 @@ struct FetchClient::Impl {
     qint64 received = 0;
     qint64 posted = -1; // the count of the last progress event, -1 before one
 
-    void post(std::function<void()> f)
+    // `f` runs on the owner's thread with the owner alive.
+    void post(std::function<void(FetchClient*)> f)
     {
-        if (owner)
-            QMetaObject::invokeMethod(owner.data(), std::move(f), Qt::QueuedConnection);
+        std::lock_guard<std::mutex> g(postLock);
+        if (FetchClient* o = owner)
+            QMetaObject::invokeMethod(o, [o, f = std::move(f)] { f(o); }, Qt::QueuedConnection);
     }
     void postEvent(FetchEvent e)
     {
-        QPointer<FetchClient> o = owner;
-        post([o, e] {
-            if (o)
-                emit o->event(e);
-        });
+        post([e](FetchClient* o) { emit o->event(e); });
     }
 
     void releaseHandles()
@@ -215,10 +215,7 @@ void FetchClient::Impl::run(double stallSeconds, QString localFile)
     }
     running.store(false);
 
-    QPointer<FetchClient> o = owner;
-    post([o, end, localFile] {
-        if (!o)
-            return;
+    post([end, localFile](FetchClient* o) {
         FetchEvent e;
         switch (end) {
         case Outcome::Done:
@@ -250,7 +247,10 @@ FetchClient::FetchClient(QObject* parent) : QObject(parent), d(std::make_shared<
 
 FetchClient::~FetchClient()
 {
-    d->owner = nullptr;
+    {
+        std::lock_guard<std::mutex> g(d->postLock);
+        d->owner = nullptr;
+    }
     cancel();
     if (d->worker.joinable())
         d->worker.join();
@@ -281,10 +281,7 @@ bool FetchClient::start(const QString& address, const QString& localFile, const 
             d->outcome = Outcome::Failed;
             d->error = why;
         }
-        QPointer<FetchClient> o = this;
-        d->post([o] {
-            if (!o)
-                return;
+        d->post([](FetchClient* o) {
             FetchEvent e;
             e.type = FetchEventType::Disconnected;
             emit o->event(e);
@@ -313,7 +310,6 @@ bool FetchClient::start(const QString& address, const QString& localFile, const 
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onConnected);

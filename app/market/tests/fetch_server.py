@@ -104,11 +104,16 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(total))
                 self.end_headers()
                 chunk = line * (65536 // len(line))
-                sent = 0
+                rate = num("rate", 0) * 1024 * 1024  # bytes per second, 0: as fast as possible
+                sent, began = 0, time.monotonic()
                 while sent < total:
                     piece = chunk[: total - sent]
                     self.wfile.write(piece)
                     sent += len(piece)
+                    if rate:
+                        ahead = sent / rate - (time.monotonic() - began)
+                        if ahead > 0:
+                            time.sleep(ahead)
             elif path == "/cgi-bin/showcounters.cgi":
                 if query.get("email", [""])[0].startswith("slow"):
                     self.path = "/trickle?count=600&size=100&every=0.05"
