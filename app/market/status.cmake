@@ -46,7 +46,8 @@ if(NOT GW_FUZZ)
   target_include_directories(market_status_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/listing/tests
     ${CMAKE_SOURCE_DIR}/app/shell/tests/support ${GW_STATUS_DIR}/tests)
   target_compile_definitions(market_status_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
-    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures"
+    GW_FETCH_SERVER="${GW_STATUS_DIR}/tests/fetch_server.py")
 endif()
 
 if(NOT GW_FUZZ)

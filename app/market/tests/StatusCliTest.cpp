@@ -14,8 +14,13 @@
 #include "core/SettingsStore.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -182,6 +187,35 @@ TEST_F(StatusCli, StartFormIsWritten)
     EXPECT_TRUE(opened.err.contains(dir.filePath("temp.htm"))) << opened.err.toStdString();
 
     EXPECT_EQ(run({"start-form", "--item", "99"}).exitCode, 1);
+}
+
+TEST_F(StatusCli, CtrlCEndsTheFetchAndChangesNothing)
+{
+    // A server that accepts and then says nothing (the fetch tests' own fixture server).
+    QProcess slow;
+    slow.start("python3", {"-u", GW_FETCH_SERVER, "--lifetime", "60"});
+    ASSERT_TRUE(slow.waitForReadyRead(10000));
+    const QString first = QString::fromUtf8(slow.readLine()).trimmed();
+    ASSERT_TRUE(first.startsWith("HTTP ")) << first.toStdString();
+    gw::SettingsStore(dir.filePath("settings.ini"))
+        .write("Gavelwise", "Options", "EbayListing",
+               QStringLiteral("http://127.0.0.1:%1/silent?hold=20&item=").arg(first.mid(5)));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("GW_SETTINGS_FILE", dir.filePath("settings.ini"));
+    p.setProcessEnvironment(env);
+    p.start(dir.filePath("gavwis2"), {"status", "--item", "1"});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 130) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(field(1, "LastChecked").isNull());
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+    slow.closeWriteChannel();
+    slow.waitForFinished(5000);
 }
 
 } // namespace
