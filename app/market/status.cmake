@@ -62,7 +62,7 @@ endif()
 if(NOT GW_FUZZ)
   gw_add_test(NAME market_status_window_test
     SOURCES ${GW_STATUS_DIR}/tests/MainWindowStatusTest.cpp
-    LIBS gw_market_status_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+    LIBS gw_market_status_ui gw_market_fetch_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
     TIMEOUT 120)
   add_dependencies(market_status_window_test cvstretch cvtally)
