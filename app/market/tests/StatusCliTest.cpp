@@ -167,6 +167,31 @@ TEST_F(StatusCli, AllOpenItems)
         << server->log().toStdString();
 }
 
+TEST_F(StatusCli, AllOpenItemsStopsAt5000Rows)
+{
+    {
+        QFile big(site.filePath("biglist"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(gw::test::bigSellersList(5001).toUtf8());
+    }
+    {
+        gw::DbError error;
+        auto db = gw::Database::open(dir.filePath("gw2.mdb"), gw::OpenMode::Shared, &error);
+        db->execute("UPDATE Items SET EbayID = '105000' WHERE ID = 3");
+        db->execute("UPDATE Items SET EbayID = '105001' WHERE ID = 4");
+    }
+    gw::SettingsStore(dir.filePath("settings.ini"))
+        .write("Gavelwise", "Options", "EbaySellerReport", server->base() + "biglist?WithEmails&userid=");
+    const CommandResult r = run({"status", "--all"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5001);
+    EXPECT_TRUE(lines[4999].startsWith("105000\t5000.25\tbidder105000@mail.example\t")) << lines[4999].toStdString();
+    EXPECT_TRUE(lines[5000].startsWith("5000 rows read, 1 records updated")) << lines[5000].toStdString();
+    EXPECT_EQ(money(3, "LastPrice"), "5000.25");
+    EXPECT_TRUE(field(4, "LastChecked").isNull()); // row 5001 is not read
+}
+
 TEST_F(StatusCli, StartFormIsWritten)
 {
     const CommandResult r = run({"start-form", "--item", "1"});
