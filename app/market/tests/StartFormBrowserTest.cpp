@@ -158,5 +158,63 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     EXPECT_EQ(v["desc"].toString(), expected);
 }
 
+class StartAuctionStops : public gw::test::PromptTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateThemeSet(dir.filePath("standard.adt")));
+        in.listing.themesetPath = dir.filePath("standard.adt");
+        in.listing.themeName = "Default";
+        in.listing.item.shortDescription = "Lamp";
+        in.listing.item.description = "Shiny";
+        in.listing.item.reserve = "0";
+        in.listing.item.placement = "Left";
+        in.listing.item.position = "1";
+        in.listing.settings = listingSettingsFromStore(&imageLoc);
+        in.programDir = dir.path();
+        readStartFormSettings(in.form);
+    }
+    QTemporaryDir dir;
+    QString imageLoc;
+    StartAuctionInput in;
+};
+
+TEST_F(StartAuctionStops, ValueTooLongAndOtherErrors)
+{
+    prompts.expectMessage("A field was too long for its field length.  This is most likely one of the image file names "
+                          "in the Picture boxes.  They cannot be longer than 100 characters.  Please rename the file "
+                          "to a shorter name.",
+                          "Data too long", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_FALSE(runStartAuction(in, [](const QString&, int) -> QString {
+                     throw CommandError{ValueTooLong, "DAO.Field", "too long"};
+                 }).written);
+    prompts.expectStandardError(3043, "DAO.Database");
+    EXPECT_FALSE(runStartAuction(in, [](const QString&, int) -> QString {
+                     throw CommandError{3043, "DAO.Database", "disk"};
+                 }).written);
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+    EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+}
+
+TEST_F(StartAuctionStops, EmptyFormOrNoListingStopsQuietly)
+{
+    int fetches = 0;
+    EXPECT_FALSE(runStartAuction(in, [&](const QString&, int) {
+                     ++fetches;
+                     return QString("  \r\n");
+                 }).written);
+    EXPECT_EQ(fetches, 1);
+    // No listing (the generator says why): the form is not even fetched.
+    in.listing.item.shortDescription = " ";
+    prompts.expectMessage("A short description is required. Please supply.", "Missing Information",
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_FALSE(runStartAuction(in, [&](const QString&, int) {
+                     ++fetches;
+                     return gw::test::fixturePage("start_form.htm");
+                 }).written);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+}
+
 } // namespace
 } // namespace gw::market
