@@ -5,13 +5,15 @@ find_package(CURL REQUIRED)
 set(GW_MAIL_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(gw_mail_core STATIC
+  ${GW_MAIL_DIR}/core/BuyerNotes.cpp
   ${GW_MAIL_DIR}/core/MailSettings.cpp
+  ${GW_MAIL_DIR}/core/NoteMessage.cpp
   ${GW_MAIL_DIR}/core/SmtpClient.cpp
   ${GW_MAIL_DIR}/core/SmtpCodes.cpp
   ${GW_MAIL_DIR}/core/SmtpReply.cpp
 )
 target_include_directories(gw_mail_core PUBLIC ${GW_MAIL_DIR}/core)
-target_link_libraries(gw_mail_core PUBLIC gw_shell_core Qt6::Core PRIVATE CURL::libcurl)
+target_link_libraries(gw_mail_core PUBLIC gw_shell_core gw_items_core Qt6::Core PRIVATE CURL::libcurl)
 gw_warnings(gw_mail_core)
 
 if(EXISTS ${GW_MAIL_DIR}/tests/mail.cmake)
