@@ -8,6 +8,7 @@ add_library(gw_mail_core STATIC
   ${GW_MAIL_DIR}/core/BuyerNotes.cpp
   ${GW_MAIL_DIR}/core/MailSettings.cpp
   ${GW_MAIL_DIR}/core/NoteMessage.cpp
+  ${GW_MAIL_DIR}/core/NoteSend.cpp
   ${GW_MAIL_DIR}/core/SmtpClient.cpp
   ${GW_MAIL_DIR}/core/SmtpCodes.cpp
   ${GW_MAIL_DIR}/core/SmtpReply.cpp
@@ -19,3 +20,10 @@ gw_warnings(gw_mail_core)
 if(EXISTS ${GW_MAIL_DIR}/tests/mail.cmake)
   include(${GW_MAIL_DIR}/tests/mail.cmake)
 endif()
+
+# The command-line commands; gw_cli links this library and provides CommandLine.h.
+add_library(gw_mail_cli STATIC ${GW_MAIL_DIR}/cli/MailCommands.cpp)
+target_include_directories(gw_mail_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
+target_link_libraries(gw_mail_cli PUBLIC gw_mail_core gw_items_core gw_shell_core Qt6::Core)
+gw_warnings(gw_mail_cli)
+set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_mail_cli)

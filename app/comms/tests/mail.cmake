@@ -8,3 +8,12 @@ target_compile_definitions(mail_smtp_client_test PRIVATE GW_SMTP_PEER="${GW_MAIL
 gw_add_test(NAME mail_buyer_notes_test
   SOURCES ${GW_MAIL_DIR}/tests/BuyerNotesTest.cpp
   LIBS gw_mail_core GTest::gtest GTest::gtest_main)
+if(TARGET gavwis2 OR GW_BUILD_APP)
+  gw_add_test(NAME mail_command_test
+    SOURCES ${GW_MAIL_DIR}/tests/MailCommandTest.cpp
+    LIBS gw_items_core GTest::gtest
+    TIMEOUT 240)
+  target_include_directories(mail_command_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
+  target_compile_definitions(mail_command_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+    GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
+endif()

@@ -7,6 +7,7 @@ void addProgramCommands(Dispatcher& d)
     addInfoCommands(d);
     addItemCommands(d);
     addListingCommands(d);
+    addMailCommands(d);
 }
 
 }  // namespace gw::cli

@@ -9,5 +9,6 @@ void addProgramCommands(Dispatcher& d);  // calls every add function below
 void addInfoCommands(Dispatcher& d);
 void addItemCommands(Dispatcher& d);
 void addListingCommands(Dispatcher& d);
+void addMailCommands(Dispatcher& d);  // app/comms/cli
 
 }  // namespace gw::cli
