@@ -27,3 +27,10 @@ target_include_directories(gw_mail_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
 target_link_libraries(gw_mail_cli PUBLIC gw_mail_core gw_items_core gw_shell_core Qt6::Core)
 gw_warnings(gw_mail_cli)
 set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_mail_cli)
+
+# The note window and the note commands.
+add_library(gw_mail_ui STATIC ${GW_MAIL_DIR}/ui/NoteWindow.cpp)
+target_include_directories(gw_mail_ui PUBLIC ${GW_MAIL_DIR}/ui)
+target_link_libraries(gw_mail_ui PUBLIC gw_mail_core gw_shell_ui Qt6::Widgets)
+gw_warnings(gw_mail_ui)
+set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_mail_ui)

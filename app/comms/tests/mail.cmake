@@ -17,3 +17,8 @@ if(TARGET gavwis2 OR GW_BUILD_APP)
   target_compile_definitions(mail_command_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
 endif()
+gw_add_test(NAME mail_note_window_test
+  SOURCES ${GW_MAIL_DIR}/tests/NoteWindowTest.cpp
+  LIBS gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+  TIMEOUT 240)
+target_compile_definitions(mail_note_window_test PRIVATE GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
