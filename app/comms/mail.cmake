@@ -34,3 +34,9 @@ target_include_directories(gw_mail_ui PUBLIC ${GW_MAIL_DIR}/ui)
 target_link_libraries(gw_mail_ui PUBLIC gw_mail_core gw_shell_ui Qt6::Widgets)
 gw_warnings(gw_mail_ui)
 set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_mail_ui)
+
+# Benchmark, run by hand (build/bench/mail_note_bench): composing a note.
+add_executable(mail_note_bench ${GW_MAIL_DIR}/bench/NoteBench.cpp)
+target_link_libraries(mail_note_bench PRIVATE gw_mail_core)
+gw_warnings(mail_note_bench)
+set_target_properties(mail_note_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
