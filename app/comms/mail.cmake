@@ -29,9 +29,9 @@ gw_warnings(gw_mail_cli)
 set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_mail_cli)
 
 # The note window and the note commands.
-add_library(gw_mail_ui STATIC ${GW_MAIL_DIR}/ui/NoteWindow.cpp)
+add_library(gw_mail_ui STATIC ${GW_MAIL_DIR}/ui/MainWindowNotes.cpp ${GW_MAIL_DIR}/ui/NoteWindow.cpp)
 target_include_directories(gw_mail_ui PUBLIC ${GW_MAIL_DIR}/ui)
-target_link_libraries(gw_mail_ui PUBLIC gw_mail_core gw_shell_ui Qt6::Widgets)
+target_link_libraries(gw_mail_ui PUBLIC gw_mail_core gw_items_ui gw_shell_ui Qt6::Widgets)
 gw_warnings(gw_mail_ui)
 set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_mail_ui)
 

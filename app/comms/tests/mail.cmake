@@ -22,3 +22,13 @@ gw_add_test(NAME mail_note_window_test
   LIBS gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
   TIMEOUT 240)
 target_compile_definitions(mail_note_window_test PRIVATE GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
+gw_add_test(NAME mail_main_window_notes_test
+  SOURCES ${GW_MAIL_DIR}/tests/MainWindowNotesTest.cpp
+  LIBS gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+  ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
+  TIMEOUT 120)
+target_compile_definitions(mail_main_window_notes_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+  GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
+if(TARGET cvstretch)
+  add_dependencies(mail_main_window_notes_test cvstretch cvtally)
+endif()
