@@ -12,7 +12,53 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
+qsizetype longestLine(const QByteArray& bytes)
+{
+    qsizetype longest = 0, start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i == bytes.size() || bytes[i] == '\n') {
+            qsizetype len = i - start;
+            if (len > 0 && i > 0 && bytes[i - 1] == '\r')
+                --len;
+            longest = std::max(longest, len);
+            start = i + 1;
+        }
+    }
+    return longest;
+}
+
 } // namespace
+
+QByteArray quotedPrintable(const QByteArray& body)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    const QList<QByteArray> lines = body.split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines[n];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        qsizetype width = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            const bool last = i + 1 == line.size();
+            QByteArray piece;
+            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
+                piece = QByteArray(1, static_cast<char>(c));
+            else
+                piece = QByteArray("=") + hex[c >> 4] + hex[c & 15];
+            if (width + piece.size() > 75) {
+                out += "=\r\n";
+                width = 0;
+            }
+            out += piece;
+            width += piece.size();
+        }
+        if (n + 1 < lines.size())
+            out += "\r\n";
+    }
+    return out;
+}
 
 QString headerSafe(const QString& value)
 {
@@ -66,9 +112,14 @@ QByteArray noteBodyBytes(const QString& text)
 
 QList<QByteArray> notePieces(const NoteMail& mail, const QString& dateText, const QString& messageId)
 {
-    const QByteArray body = noteBodyBytes(mail.text);
+    QByteArray body = noteBodyBytes(mail.text);
     const QByteArray subject = encodeHeaderText(mail.subject.trimmed());
-    const bool eightBit = !isAscii(body);
+    // Mail lines end at 998 bytes: a longer paragraph travels quoted-printable.
+    QByteArray encoding = isAscii(body) ? QByteArray("7bit") : QByteArray("8bit");
+    if (longestLine(body) > 998) {
+        body = quotedPrintable(body);
+        encoding = "quoted-printable";
+    }
     QList<QByteArray> pieces;
     pieces << "From: " + headerSafe(mail.sender).toUtf8() + "\r\n";
     pieces << "To: " + headerSafe(mail.to.trimmed()).toUtf8() + "\r\n";
@@ -77,7 +128,7 @@ QList<QByteArray> notePieces(const NoteMail& mail, const QString& dateText, cons
     pieces << "Subject: " + subject
             + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n"
               "Content-Transfer-Encoding: "
-            + (eightBit ? QByteArray("8bit") : QByteArray("7bit")) + "\r\n";
+            + encoding + "\r\n";
     pieces << "\r\n";
     pieces << body;
     return pieces;

@@ -21,8 +21,12 @@ QByteArray encodeHeaderText(const QString& value);
 // The note text as sent: UTF-8, every line end CR LF.
 QByteArray noteBodyBytes(const QString& text);
 
+// Quoted-printable of CR LF text: lines of at most 76 characters, line ends kept.
+QByteArray quotedPrintable(const QByteArray& body);
+
 // Pieces 0..4: "From: ", "To: " (trimmed), "Date: " with the Message-ID line, "Subject: "
-// (trimmed) with the MIME lines, the empty line; piece 5 the note text.
+// (trimmed) with the MIME lines, the empty line; piece 5 the note text (quoted-printable
+// only when a line is longer than a mail line may be).
 QList<QByteArray> notePieces(const NoteMail& mail, const QString& dateText, const QString& messageId);
 
 // The envelope and pieces: recipients are the trimmed To, then the trimmed cc when not empty.

@@ -127,6 +127,40 @@ TEST(SmtpClient, UserTextCannotAddHeaderLinesAndNonAsciiTravelsAsUtf8)
     EXPECT_TRUE(d.endsWith("\r\n\r\n" + QStringLiteral("Preis: 12 €\r\nDanke\r\n").toUtf8()));
 }
 
+TEST(SmtpClient, AParagraphLongerThanAMailLineTravelsQuotedPrintable)
+{
+    SmtpPeer peer({});
+    NoteMail m;
+    m.sender = QStringLiteral("seller@example.com");
+    m.to = QStringLiteral("buyer@example.net");
+    m.subject = QStringLiteral("Long");
+    const QString paragraph = QString(600, QLatin1Char('a')) + QStringLiteral(" = é ") + QString(600, QLatin1Char('b'));
+    m.text = QStringLiteral("Short line \r\n") + paragraph + QStringLiteral("\r\n");
+    SmtpClient client;
+    ASSERT_TRUE(client.sendAndWait(settingsFor(peer), noteMessage(m, QStringLiteral("D"), QStringLiteral("<i@x>"))).ok());
+    const auto mails = peer.messages(1);
+    ASSERT_EQ(mails.size(), 1u);
+    const QByteArray& d = mails[0].data;
+    EXPECT_TRUE(d.contains("Content-Transfer-Encoding: quoted-printable\r\n"));
+    const QByteArray body = d.mid(d.indexOf("\r\n\r\n") + 4);
+    for (const QByteArray& line : body.split('\n'))
+        EXPECT_LE(line.size(), 77);
+    EXPECT_TRUE(body.startsWith("Short line=20\r\n"));
+    // Decoding gives the text back.
+    QByteArray decoded = body;
+    decoded.replace("=\r\n", "");
+    QByteArray plain;
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == '=' && i + 2 < decoded.size()) {
+            plain += static_cast<char>(decoded.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            plain += decoded[i];
+        }
+    }
+    EXPECT_EQ(plain, m.text.toUtf8());
+}
+
 TEST(SmtpClient, EnvelopeAddressWithLineBreakIsRefusedBeforeConnecting)
 {
     SmtpPeer peer({});
