@@ -10,6 +10,7 @@
 #include "core/ProgramValues.h"
 #include "core/SettingKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,8 @@ TEST_F(NoteWindowTest, WinningNoteFillsTheWindowModelessAfterSavingTheRecord)
     EXPECT_TRUE(child<QTextEdit>(w, "rtbNote")->toPlainText().startsWith(QStringLiteral("Congratulations buyer@example.net, \n")));
     EXPECT_TRUE(child<QPushButton>(w, "cmdSend")->isDefault());
     EXPECT_NE(child<QLabel>(w, "Msg"), nullptr);
+    EXPECT_FALSE(w->findChild<QAction*>(QStringLiteral("SpellCheck"))->isEnabled()); // no spell checker given
+    EXPECT_TRUE(w->findChild<QAction*>(QStringLiteral("SendEmail"))->isEnabled());
     // One window: the next note refills it, modal this time.
     EXPECT_EQ(runNoteCommand(NoteKind::PaymentReceived, ctx), w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Payment Received Notification"));

@@ -151,6 +151,9 @@ void NoteWindow::fill(const ComposedNote& note, const QString& dateText)
     subject_->setText(note.subject);
     note_->setPlainText(note.body);
     kind_ = note.kind;
+    for (const char* name : {"mnuSpellCheck", "SpellCheck"})
+        if (QAction* a = findChild<QAction*>(QLatin1String(name)))
+            a->setEnabled(bool(hooks_.spellCheck));
     setStatus(QString());
 }
 

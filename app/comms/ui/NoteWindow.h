@@ -36,6 +36,7 @@ public:
     ~NoteWindow() override;
 
     NoteWindowHooks& hooks() { return hooks_; }
+    // Also enables the spell-check commands when their hook is set.
     void fill(const ComposedNote& note, const QString& dateText);
     void setNoteKind(NoteKind kind) { kind_ = kind; }
     NoteKind noteKind() const { return kind_; }
