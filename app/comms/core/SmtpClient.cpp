@@ -13,7 +13,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -75,12 +74,6 @@ std::optional<int> portOf(const QString& text)
 }
 
 // What the client sent, read from the command line curl logs.
-void noteCommandSent(SmtpJob& job, QByteArrayView line);
-
-} // namespace
-
-namespace {
-
 void noteCommandSent(SmtpJob& job, QByteArrayView line)
 {
     const QByteArray upper = line.toByteArray().toUpper();

@@ -364,8 +364,7 @@ TEST(SmtpClient, BrokenPeersGiveTheirCodes)
     {
         SmtpPeer peer({"--mode", "close"});
         SmtpClient client;
-        const int code = client.sendAndWait(settingsFor(peer), sample()).code;
-        EXPECT_TRUE(code == smtpcode::Closed || code == smtpcode::ReadFailed) << code;
+        EXPECT_EQ(client.sendAndWait(settingsFor(peer), sample()).code, smtpcode::Closed);
     }
     {
         SmtpSettings s;
