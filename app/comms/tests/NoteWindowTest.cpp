@@ -222,6 +222,26 @@ TEST_F(NoteWindowTest, AbortEndsASendToASilentServerAndTheWindowKeepsAnswering)
     EXPECT_EQ(subject->text(), QStringLiteral("typed while sending"));
 }
 
+TEST_F(NoteWindowTest, ClosingTheShippedNoteOpensTheCleanupOnce)
+{
+    int cleanups = 0;
+    ctx.afterShippedClosed = [&] { ++cleanups; };
+    NoteWindow* w = runNoteCommand(NoteKind::ItemShipped, ctx);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(runNoteCommand(NoteKind::ItemShipped, ctx), w); // refilled, not a second hook
+    EXPECT_EQ(cleanups, 0);
+    w->close();
+    EXPECT_EQ(cleanups, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NoteWindow::current(), nullptr);
+    EXPECT_EQ(cleanups, 1);
+    // Another kind opens nothing when closed.
+    w = runNoteCommand(NoteKind::PaymentReceived, ctx);
+    ASSERT_NE(w, nullptr);
+    w->close();
+    EXPECT_EQ(cleanups, 1);
+}
+
 TEST_F(NoteWindowTest, Screenshot)
 {
     NoteWindow* w = runNoteCommand(NoteKind::ItemShipped, ctx);
