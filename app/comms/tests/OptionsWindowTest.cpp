@@ -8,7 +8,10 @@
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "OptionsPeer.h"
 #include "ScriptedPrompt.h"
+
+#include "SmtpCodes.h"
 
 #include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
@@ -347,6 +350,57 @@ TEST_F(OptionsWindowTest, HelpButtonsAndPageLocationsNote)
     auto* note = child<QLabel>(w, "lblWebPageLocPointer");
     emit note->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(prompts.browserOpenings(), QStringList{QStringLiteral("http://maker.example/URLSetup.htm")});
+}
+
+TEST_F(OptionsWindowTest, TestMailConnectionStoresFirstAndReports)
+{
+    Peer peer({});
+    ASSERT_FALSE(peer.port().isEmpty());
+    OptionsWindow* w = open();
+    child<QLineEdit>(w, "txtRemoteSMTPHost")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(w, "txtRemoteSMTPPort")->setText(peer.port());
+    prompts.expectMessage(QStringLiteral("The attempt to connect to 127.0.0.1 was successful."), QString(),
+                          PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(w, "cmdTestMail")->click();
+    EXPECT_TRUE(w->isEnabled());
+    // The test stored what was on screen; Cancel keeps it.
+    child<QPushButton>(w, "cmdCancel")->click();
+    EXPECT_EQ(stored("RemoteSMTPPort"), peer.port());
+
+    Peer refusing({"--mode", "fail", "--stage", "greeting", "--code", "421"});
+    ASSERT_FALSE(refusing.port().isEmpty());
+    QApplication::processEvents();
+    w = open();
+    child<QLineEdit>(w, "txtRemoteSMTPPort")->setText(refusing.port());
+    prompts.expectMessage(smtpFailureMessage(smtpcode::ServerNotAvailable), QStringLiteral("Connection failed"),
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(w, "cmdTestMail")->click();
+}
+
+TEST_F(OptionsWindowTest, MailSecurityLoginAndTimeOut)
+{
+    OptionsWindow* w = open();
+    auto* security = child<QComboBox>(w, "cmbSMTPSecurity");
+    EXPECT_EQ(security->currentIndex(), 0); // off by default
+    EXPECT_EQ(child<QLineEdit>(w, "txtSMTPPassword")->echoMode(), QLineEdit::Password);
+    auto* timeout = child<QLineEdit>(w, "txtSMTPTimeout");
+    EXPECT_EQ(timeout->text(), QStringLiteral("60"));
+    timeout->clear();
+    QTest::keyClicks(timeout, QStringLiteral("9x99"));
+    EXPECT_EQ(timeout->text(), QStringLiteral("999"));
+    leave(timeout);
+    EXPECT_EQ(timeout->text(), QStringLiteral("600"));
+    security->setCurrentIndex(1);
+    child<QLineEdit>(w, "txtSMTPUserid")->setText(QStringLiteral(" seller "));
+    child<QLineEdit>(w, "txtSMTPPassword")->setText(QStringLiteral("pw"));
+    child<QPushButton>(w, "cmdOk")->click();
+    EXPECT_EQ(stored("SMTPSecurity"), QStringLiteral("STARTTLS"));
+    EXPECT_EQ(stored("SMTPUserid"), QStringLiteral("seller"));
+    EXPECT_EQ(stored("SMTPPassword"), QStringLiteral("pw"));
+    EXPECT_EQ(stored("SMTPTimeout"), QStringLiteral("600"));
+    QApplication::processEvents();
+    w = open();
+    EXPECT_EQ(child<QComboBox>(w, "cmbSMTPSecurity")->currentIndex(), 1);
 }
 
 TEST_F(OptionsWindowTest, LoadFailureMessageAndTheOtherControlsStillLoad)

@@ -57,6 +57,7 @@ public:
     const options::OptionsState& state() const { return state_; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -84,6 +85,7 @@ private:
     static void setPair(QRadioButton* first, QRadioButton* second, bool firstOn, bool secondOn);
 
     options::OptionsState state_;
+    bool testing_ = false; // a connection test runs: the panel must stay
     QListWidget* strip_ = nullptr;
     QStackedWidget* frames_ = nullptr;
 
@@ -91,6 +93,8 @@ private:
     QRadioButton *uploadRelative_{}, *uploadAbsolute_{};
     QCheckBox* passive_{};
     QLineEdit *smtpHost_{}, *smtpPort_{};
+    QComboBox* smtpSecurity_{};
+    QLineEdit *smtpUserid_{}, *smtpPassword_{}, *smtpTimeout_{};
     QPushButton *testFtp_{}, *testMail_{};
 
     QLineEdit *sendFrom_{}, *cc_{}, *closing_{}, *signature_{};
