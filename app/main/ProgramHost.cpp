@@ -9,7 +9,10 @@
 #include "core/SettingKeys.h"
 #include "ItemsWindow.h"
 #include "MainWindowListing.h"
+#include "MarketFetchCommands.h"
+#include "MainWindowStatus.h"
 #include "OptionsWindow.h"
+#include "MainWindowReports.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -104,7 +107,10 @@ void ProgramHost::createMainWindow()
     window_ = std::make_unique<ItemsWindow>(*browser_);
     window_->hooks().maintenance = [this] { showMaintenanceWindow(); };
     connectListingCommands(*window_);
+    connectMarketFetchCommands(*window_);
+    connectStatusCommands(*window_);
     connectOptionsCommands(*window_);
+    connectReportCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

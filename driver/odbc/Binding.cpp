@@ -157,8 +157,8 @@ std::vector<std::int32_t> narrow(const SQLLEN *ind, SQLULEN count) {
 
 } // namespace
 
-bool putBoundItems(Request &req, const std::vector<Binding> &table, SQLULEN s) {
-    for (std::size_t pos = 0; pos < table.size(); ++pos) {
+bool putBoundItems(Request &req, const std::vector<Binding> &table, SQLULEN s, std::size_t last) {
+    for (std::size_t pos = 0; pos < table.size() && pos <= last; ++pos) {
         const Binding &b = table[pos];
         if (!b.bound())
             continue;
@@ -197,9 +197,9 @@ bool readIndicators(Request &req, Binding &b, std::uint32_t index, SQLULEN count
 
 } // namespace
 
-bool readBoundItems(Request &req, std::vector<Binding> &table, SQLULEN s, bool outputParams) {
+bool readBoundItems(Request &req, std::vector<Binding> &table, SQLULEN s, bool outputParams, std::size_t last) {
     std::uint32_t previous = 0;
-    for (std::size_t pos = 0; pos < table.size(); ++pos) {
+    for (std::size_t pos = 0; pos < table.size() && pos <= last; ++pos) {
         Binding &b = table[pos];
         if (!b.bound())
             continue;

@@ -36,9 +36,11 @@ inline bool isSpecial(SQLLEN v) { return v < 0 && v != SQL_NTS; }
 bool allSpecial(const SQLLEN *indicators, SQLULEN count);
 
 // Appends the items of every bound entry for a set of `setSize` rows.
-bool putBoundItems(Request &req, const std::vector<Binding> &table, SQLULEN setSize);
+bool putBoundItems(Request &req, const std::vector<Binding> &table, SQLULEN setSize,
+                   std::size_t last = SIZE_MAX);
 // Reads them back in the same order. `outputParams`: the reply may stop early.
-bool readBoundItems(Request &req, std::vector<Binding> &table, SQLULEN setSize, bool outputParams);
+bool readBoundItems(Request &req, std::vector<Binding> &table, SQLULEN setSize, bool outputParams,
+                    std::size_t last = SIZE_MAX);
 
 // One row of a rowset, for positioned operations.
 bool putRowItems(Request &req, const std::vector<Binding> &table, SQLULEN row);

@@ -368,7 +368,8 @@ namespace {
 
 // Request 10 with the given output areas; the reply code drives the next SQLError.
 SQLRETURN askServer(Connection &conn, ErrorRecord &rec, std::uint32_t stmtHandle, SQLCHAR *state,
-                    SQLINTEGER *native, SQLCHAR *message, SQLSMALLINT capacity, SQLSMALLINT *length) {
+                    SQLINTEGER *native, SQLCHAR *message, SQLSMALLINT capacity, SQLSMALLINT *length,
+                    bool *pieces = nullptr) {
     Request req(conn, rec);
     if (!req.begin(SQL_API_SQLERROR))
         return SQL_ERROR;
@@ -407,6 +408,9 @@ SQLRETURN askServer(Connection &conn, ErrorRecord &rec, std::uint32_t stmtHandle
                 return SQL_ERROR;
             *length = len;
         }
+        std::int32_t flags = 0;
+        if (pieces)
+            *pieces = req.peekIndex() == 1 && req.get32(flags) && (flags & 1) != 0;
     }
     return rc;
 }
@@ -428,14 +432,16 @@ void fetchServerError(Connection &conn, ErrorRecord &rec, std::uint32_t stmtHand
 }
 
 SQLRETURN errorFor(Connection &conn, Statement *stmt, SQLCHAR *state, SQLINTEGER *native, SQLCHAR *message,
-                   SQLSMALLINT capacity, SQLSMALLINT *length) {
+                   SQLSMALLINT capacity, SQLSMALLINT *length, bool *pieces) {
+    if (pieces)
+        *pieces = false;
     ErrorRecord &rec = stmt ? stmt->error : conn.error;
     if (rec.set)
         return returnRecord(rec, state, native, message, capacity, length);
     if (!conn.connected || !conn.link || conn.link->lastReplyCode() == 0)
         return SQL_NO_DATA_FOUND;
     ErrorRecord scratch;
-    return askServer(conn, scratch, stmt ? stmt->serverHandle : 0, state, native, message, capacity, length);
+    return askServer(conn, scratch, stmt ? stmt->serverHandle : 0, state, native, message, capacity, length, pieces);
 }
 
 } // namespace qn::odbc

@@ -27,8 +27,10 @@ SQLRETURN freeStatement(Statement &stmt, SQLUSMALLINT option, bool &dropped);
 SQLRETURN transact(Connection &conn, SQLUSMALLINT type);
 
 // SQLError against one handle's record, asking the server when needed.
+// `pieces`, when given, says whether the data source hands this message out in pieces of
+// the reader's buffer (as records of their own) rather than cutting it.
 SQLRETURN errorFor(Connection &conn, Statement *stmt, SQLCHAR *state, SQLINTEGER *native, SQLCHAR *message,
-                   SQLSMALLINT capacity, SQLSMALLINT *length);
+                   SQLSMALLINT capacity, SQLSMALLINT *length, bool *pieces = nullptr);
 
 // After a server-side SQL_ERROR: the server's first error becomes the handle's record.
 void fetchServerError(Connection &conn, ErrorRecord &rec, std::uint32_t stmtHandle);

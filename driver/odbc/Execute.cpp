@@ -1,4 +1,5 @@
 #include "Binding.h"
+#include "ParamMarkers.h"
 #include "ResultCaches.h"
 #include "Statements.h"
 
@@ -75,7 +76,7 @@ bool readRowCounter(Statement &stmt, Request &req) {
 }
 
 bool readOutputParams(Statement &stmt, Request &req) {
-    return readBoundItems(req, stmt.params, stmt.paramSetSize, true);
+    return readBoundItems(req, stmt.params, stmt.paramSetSize, true, stmt.markers);
 }
 
 SQLRETURN freeStatement(Statement &stmt, SQLUSMALLINT option, bool &dropped) {
@@ -136,11 +137,16 @@ SQLRETURN prepare(Statement &stmt, const char *text, SQLINTEGER length) {
         return SQL_ERROR;
     stmt.describeValid = false;
     req.handle(ITEM_HSTMT, stmt.serverHandle).text(text, length).i32(length);
-    return req.run();
+    const SQLRETURN rc = req.run();
+    stmt.markers = ok(rc) ? countParameterMarkers(text, length) : SIZE_MAX;
+    return rc;
 }
 
 SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
-    for (const Binding &b : stmt.params) {
+    if (direct)
+        stmt.markers = countParameterMarkers(text, length);
+    for (std::size_t n = 0; n < stmt.params.size() && n <= stmt.markers; ++n) {
+        const Binding &b = stmt.params[n];
         if (b.bound() && !b.usable && !(b.indicator && allSpecial(b.indicator, stmt.paramSetSize))) {
             recordError(stmt.error, "08S01", 31);
             return SQL_ERROR;
@@ -153,7 +159,7 @@ SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER len
     req.handle(ITEM_HSTMT, stmt.serverHandle);
     if (direct)
         req.text(text, length).i32(length);
-    if (!putBoundItems(req, stmt.params, stmt.paramSetSize))
+    if (!putBoundItems(req, stmt.params, stmt.paramSetSize, stmt.markers))
         return SQL_ERROR;
     const SQLRETURN rc = req.run();
     if (ok(rc))

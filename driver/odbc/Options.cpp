@@ -5,6 +5,8 @@
 
 #include <odbcinst.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -80,7 +82,56 @@ SQLRETURN sendGetOption(Connection &conn, ErrorRecord &rec, const Statement *stm
     return rc;
 }
 
+// Request 42 or 46 with an area of 8 bytes: the server answers with the bytes the data
+// source's driver wrote.
+SQLRETURN sendGetAttribute(Connection &conn, ErrorRecord &rec, const Statement *stmt, SQLINTEGER attribute,
+                           SQLPOINTER value, SQLINTEGER *length) {
+    if (attribute < INT16_MIN || attribute > INT16_MAX) {
+        notCapable(rec);
+        return SQL_ERROR;
+    }
+    if (!requireConnected(conn, rec))
+        return SQL_ERROR;
+    unsigned char area[8] = {};
+    Request req(conn, rec, true);
+    if (!req.begin(stmt ? SQL_API_SQLGETSTMTOPTION : SQL_API_SQLGETCONNECTOPTION))
+        return SQL_ERROR;
+    if (stmt)
+        req.handle(ITEM_HSTMT, stmt->serverHandle);
+    req.i16(static_cast<std::int16_t>(attribute)).output(ITEM_OUT_BINARY, sizeof area, area);
+    const SQLRETURN rc = req.run();
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+        return rc;
+    std::uint32_t got = 0;
+    if (!req.getBlock(area, sizeof area, got))
+        return SQL_ERROR;
+    const std::uint32_t width = got > 4 ? 8 : 4;
+    if (value)
+        std::memcpy(value, area, width);
+    if (length)
+        *length = static_cast<SQLINTEGER>(width);
+    return rc;
+}
+
 } // namespace
+
+SQLRETURN getConnectAttribute(Connection &conn, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length) {
+    if (attribute == SQL_DEFERRED_BIND || attribute == SQL_ENABLE_BULK_READ) {
+        if (length)
+            *length = 4;
+        return getConnectOption(conn, static_cast<SQLUSMALLINT>(attribute), value);
+    }
+    return sendGetAttribute(conn, conn.error, nullptr, attribute, value, length);
+}
+
+SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length) {
+    if (attribute == SQL_DEFERRED_BIND || attribute == SQL_ENABLE_BULK_READ) {
+        if (length)
+            *length = 4;
+        return getStmtOption(stmt, static_cast<SQLUSMALLINT>(attribute), value);
+    }
+    return sendGetAttribute(*stmt.connection, stmt.error, &stmt, attribute, value, length);
+}
 
 bool bulkStepsAside(Statement &stmt) {
     if (!stmt.bulkFromKey || stmt.bulkLaidOut || !stmt.connection->connected)

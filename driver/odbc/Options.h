@@ -20,6 +20,11 @@ void applyPendingOptions(Connection &conn);
 bool bulkStepsAside(Statement &stmt);
 bool bulkStepsAside(Connection &conn);
 
+// ODBC 3 integer attributes: the value is written as wide as the data source's driver
+// writes it (4 or 8 bytes), and `length` says how wide.
+SQLRETURN getConnectAttribute(Connection &conn, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length);
+SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length);
+
 SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value);
 SQLRETURN getStmtOption(Statement &stmt, SQLUSMALLINT option, SQLPOINTER value);
 

@@ -149,6 +149,9 @@ struct Statement {
     SQLULEN rowsetSize = 1;
     std::vector<Binding> params;
     SQLULEN paramSetSize = 1;
+    // Markers of the statement prepared or executed last: bindings beyond them are not
+    // the statement's, and their buffers may be long gone.
+    std::size_t markers = SIZE_MAX;
     SQLULEN *rowCounter = nullptr;
     bool rowCounterSet = false;
     int needDataKind = 0;

@@ -2,6 +2,7 @@
 // Text attributes arrive as UTF-16 in the wide calls and as UTF-8 in the 8-bit ones.
 #include "Odbc3.h"
 
+#include "driver/odbc/EntryPoints.h"
 #include "driver/odbc/Options.h"
 #include "driver/odbc/Wide.h"
 #include "driver/wire/Export.h"
@@ -37,18 +38,11 @@ SQLRETURN setConnect(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINT
 
 SQLRETURN getConnect(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER capacity, SQLINTEGER *length,
                      bool wideText) {
-    if (attribute < 0 || attribute > 0xFFFF)
+    if (attribute > 0xFFFF)
         return SQLGetConnectOption(dbc, 0xFFFF, nullptr);
     const auto option = static_cast<SQLUSMALLINT>(attribute);
-    if (!isString(attribute)) {
-        SQLUINTEGER number = 0;
-        const SQLRETURN rc = SQLGetConnectOption(dbc, option, &number);
-        if (wide::succeeded(rc) && value)
-            std::memcpy(value, &number, sizeof number);
-        if (wide::succeeded(rc) && length)
-            *length = sizeof number;
-        return rc;
-    }
+    if (!isString(attribute))
+        return onConnection(dbc, [&](Connection &c) { return getConnectAttribute(c, attribute, value, length); });
     wide::Answer a(SQL_MAX_OPTION_STRING_LENGTH);
     const SQLRETURN rc = SQLGetConnectOption(dbc, option, a.ptr());
     if (!wide::succeeded(rc))
@@ -92,16 +86,7 @@ SQLRETURN getStmt(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTE
             *length = sizeof p;
         return SQL_SUCCESS;
     }
-    const SQLINTEGER option = attribute == SQL_ATTR_ROW_ARRAY_SIZE ? SQL_ROWSET_SIZE : attribute;
-    // The 2.x option is 32 bits wide; the ODBC 3 attribute is an SQLULEN.
-    SQLULEN number = 0;
-    const SQLRETURN rc = SQLGetStmtOption(stmt, static_cast<SQLUSMALLINT>(option < 0 || option > 0xFFFF ? 0xFFFF : option),
-                                          &number);
-    if (wide::succeeded(rc) && value)
-        std::memcpy(value, &number, sizeof number);
-    if (wide::succeeded(rc) && length)
-        *length = sizeof number;
-    return rc;
+    return onStatement(stmt, false, [&](Statement &s) { return getStmtAttribute(s, attribute, value, length); });
 }
 
 } // namespace

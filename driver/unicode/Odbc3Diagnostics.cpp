@@ -4,10 +4,13 @@
 // reads them right after each failing call).
 #include "Odbc3.h"
 
+#include "driver/odbc/Connect.h"
 #include "driver/odbc/Errors.h"
+#include "driver/odbc/Records.h"
 #include "driver/odbc/Wide.h"
 #include "driver/wire/Export.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -22,7 +25,37 @@ struct Diag {
     std::string state;
     SQLINTEGER native = 0;
     std::string message;
+    bool pieces = false; // the data source gives it in pieces of the reader's buffer
 };
+
+// The records as the data source gives them to a reader with buffers of `units`: a
+// message it hands out in pieces becomes one record per piece.
+std::vector<Diag> inPieces(const std::vector<Diag> &list, long units) {
+    if (units < 2)
+        return list;
+    const auto piece = static_cast<std::size_t>(units - 1);
+    std::vector<Diag> out;
+    for (const Diag &d : list) {
+        if (!d.pieces || d.message.size() <= piece) {
+            out.push_back(d);
+            continue;
+        }
+        for (std::size_t at = 0; at < d.message.size();) {
+            std::size_t n = std::min(piece, d.message.size() - at);
+            // Whole characters only.
+            while (n > 1 && at + n < d.message.size() && (static_cast<unsigned char>(d.message[at + n]) & 0xC0) == 0x80)
+                --n;
+            Diag p = d;
+            p.message = d.message.substr(at, n);
+            out.push_back(p);
+            at += n;
+        }
+    }
+    return out;
+}
+
+constexpr SQLSMALLINT kPullRoom = 4096;
+constexpr std::size_t kServerPiece = 511;
 
 std::mutex gLock;
 std::map<SQLHANDLE, std::vector<Diag>> &kept() {
@@ -43,13 +76,19 @@ std::string odbc3State(std::string s) {
 
 bool pull(SQLSMALLINT type, SQLHANDLE handle, Diag &out) {
     SQLCHAR state[6] = {};
-    std::vector<char> text(4096, '\0');
+    std::vector<char> text(kPullRoom, '\0');
     SQLSMALLINT got = 0;
-    const SQLRETURN rc = type == SQL_HANDLE_STMT
-                             ? SQLError(nullptr, nullptr, handle, state, &out.native,
-                                        reinterpret_cast<SQLCHAR *>(text.data()), 4096, &got)
-                             : SQLError(nullptr, handle, nullptr, state, &out.native,
-                                        reinterpret_cast<SQLCHAR *>(text.data()), 4096, &got);
+    auto *message = reinterpret_cast<SQLCHAR *>(text.data());
+    SQLRETURN rc;
+    if (type == SQL_HANDLE_STMT) {
+        auto &s = *static_cast<Statement *>(handle);
+        std::lock_guard<std::mutex> guard(s.connection->lock);
+        rc = errorFor(*s.connection, &s, state, &out.native, message, kPullRoom, &got, &out.pieces);
+    } else {
+        auto &c = *static_cast<Connection *>(handle);
+        std::lock_guard<std::mutex> guard(c.lock);
+        rc = errorFor(c, nullptr, state, &out.native, message, kPullRoom, &got, &out.pieces);
+    }
     if (!wide::succeeded(rc))
         return false;
     out.state = odbc3State(reinterpret_cast<char *>(state));
@@ -65,11 +104,23 @@ std::vector<Diag> records(SQLSMALLINT type, SQLHANDLE handle, bool fresh) {
     std::lock_guard<std::mutex> guard(gLock);
     std::vector<Diag> &list = kept()[handle];
     Diag d;
-    if (fresh && pull(type, handle, d))
-        list.assign(1, d);
+    // The server gives a message of the kind that comes in pieces in pieces of at most
+    // 511 bytes: they are one record again here.
+    bool continues = false;
+    auto add = [&](const Diag &piece) {
+        if (continues && piece.pieces && list.back().state == piece.state && list.back().native == piece.native)
+            list.back().message += piece.message;
+        else
+            list.push_back(piece);
+        continues = piece.pieces && piece.message.size() == kServerPiece;
+    };
+    if (fresh && pull(type, handle, d)) {
+        list.clear();
+        add(d);
+    }
     // A bound on the records of one call, should a source repeat itself.
     while (list.size() < 64 && pull(type, handle, d))
-        list.push_back(d);
+        add(d);
     return list;
 }
 
@@ -93,7 +144,7 @@ SQLRETURN diagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, Char *
         return SQL_INVALID_HANDLE;
     if (record < 1 || capacity < 0)
         return SQL_ERROR;
-    const std::vector<Diag> list = records(type, handle, record == 1);
+    const std::vector<Diag> list = inPieces(records(type, handle, record == 1), message ? capacity : 0);
     if (static_cast<std::size_t>(record) > list.size())
         return SQL_NO_DATA;
     const Diag &d = list[static_cast<std::size_t>(record - 1)];

@@ -182,8 +182,11 @@ void ItemBrowser::showRecord()
     }
     const QString location = fields_.value(QStringLiteral("ImageLocation"));
     placement_ = location.isEmpty() ? QStringLiteral("Left") : location;
+    // Without a picture 1 the logo shows, not the picture of the record shown before.
     if (!fields_.value(QStringLiteral("Picture1Path")).trimmed().isEmpty())
         requests_.previewPicture = 1;
+    else
+        requests_.showDefaultPreview = true;
 
     // Filling the fields fires their change rules.
     idChanged(fields_.value(QStringLiteral("ID")));

@@ -40,6 +40,9 @@ QString exportText(ColumnType type, const QVariant& stored)
         return stored.toLongLong() != 0 ? QStringLiteral("1") : QStringLiteral("0");
     case ColumnType::Date:
         return stored.toString(); // the stored form is ISO already
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return formulaGuarded(stored.toString());
     default:
         return stored.toString();
     }
@@ -101,6 +104,8 @@ std::variant<QVariant, QString> checkValue(const ItemColumn& col, const QString&
     QString text = raw;
     if (col.type != ColumnType::Memo && col.type != ColumnType::Text)
         text = text.trimmed();
+    else
+        text = formulaUnguarded(text);
     if (name == QLatin1String("EbayID")) {
         text = text.trimmed();
         if (!allDigits(text))
@@ -190,6 +195,32 @@ private:
 } // namespace
 
 // ---- CSV text
+
+namespace {
+
+// Apostrophes, then a character that starts a spreadsheet formula.
+bool looksLikeFormula(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char('\''))
+        ++i;
+    if (i == text.size())
+        return false;
+    const QChar c = text[i];
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@');
+}
+
+} // namespace
+
+QString formulaGuarded(const QString& text)
+{
+    return looksLikeFormula(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString formulaUnguarded(const QString& cell)
+{
+    return cell.startsWith(QLatin1Char('\'')) && looksLikeFormula(cell) ? cell.mid(1) : cell;
+}
 
 QString csvField(const QString& value)
 {

@@ -3,6 +3,8 @@
 //
 // Export: a header row of the view's column names, then one row per record in view order;
 // money as plain decimals ("12.5"), dates as ISO ("2000-05-01T10:00:00"), yes/no as 1/0.
+// A text that a spreadsheet would take for a formula gets a leading apostrophe (see
+// formulaGuarded); import takes exactly that apostrophe off again.
 // Import: header names match the item columns without regard to case; an unknown column is
 // refused by name; `ID` values are ignored (each row becomes a new record). Every value goes
 // through the rules of typing it into its field; the first bad row is reported by its line
@@ -30,6 +32,12 @@ struct CsvOutcome {
 CsvOutcome exportItems(Database& db, ItemView view, const QString& path);
 // Appends the rows of the CSV file at `path` to table Items.
 CsvOutcome importItems(Database& db, const QString& path);
+
+// Text and memo cells that begin with "=", "+", "-" or "@", after any apostrophes, get one
+// more apostrophe in front, so a spreadsheet opens them as text; formulaUnguarded removes
+// it. Apostrophes already in front count, so every text survives the round trip.
+QString formulaGuarded(const QString& text);
+QString formulaUnguarded(const QString& cell);
 
 // One RFC 4180 field / record (CR LF ends a record).
 QString csvField(const QString& value);

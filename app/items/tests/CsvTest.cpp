@@ -253,3 +253,50 @@ TEST_F(CsvTest, ImportedRowsAreInTheFindIndexAndLaterRowsStillGetThere)
     EXPECT_EQ(findFirst("anvil"), "late");
     EXPECT_EQ(count(), before + 1);
 }
+
+// Text that a spreadsheet would run as a formula is written with a leading apostrophe and
+// read back without it; money, numbers and dates are never touched.
+TEST_F(CsvTest, FormulaLikeTextIsGuardedAndSurvivesTheRoundTrip)
+{
+    const QStringList texts = {"=1+1", "+44 20 7946 0000", "-5 dB", "@sum(A1)", "'=quoted", "''-x", "'plain", "a=b"};
+    for (const QString& t : texts)
+        addItem(t, {{"Description", t},
+                    {"Reserve", QVariant::fromValue(Money::parse("0").value())},
+                    {"MinBid", QVariant::fromValue(Money::parse("12.5").value())}});
+    ASSERT_TRUE(exportItems(*db, ItemView::All, file("items.csv")).ok);
+    const CsvRecords written = readCsv(readAll(file("items.csv")));
+    ASSERT_EQ(written.records.size(), std::size_t(texts.size()) + 1);
+    const QStringList header = written.records[0];
+    const int shortCol = int(header.indexOf("ShortDescription"));
+    const int descCol = int(header.indexOf("Description"));
+    const int minBidCol = int(header.indexOf("MinBid"));
+    const QStringList expected = {"'=1+1", "'+44 20 7946 0000", "'-5 dB", "'@sum(A1)", "''=quoted", "'''-x", "'plain", "a=b"};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QStringList& row = written.records[std::size_t(i) + 1];
+        EXPECT_EQ(row[shortCol], expected[i]);
+        EXPECT_EQ(row[descCol], expected[i]);
+        EXPECT_EQ(row[minBidCol], "12.5");
+    }
+
+    // Back in: every text as it was.
+    Statement(db->handle(), QStringLiteral("DELETE FROM Items"), QStringLiteral("test")).step();
+    const CsvOutcome in = importItems(*db, file("items.csv"));
+    ASSERT_TRUE(in.ok) << qPrintable(in.message);
+    auto rs = db->openRecordSet(QStringLiteral("Select * from Items Order by ID"));
+    for (const QString& t : texts) {
+        ASSERT_FALSE(rs->eof());
+        EXPECT_EQ(rs->value("ShortDescription").toString(), t);
+        EXPECT_EQ(rs->value("Description").toString(), t);
+        rs->moveNext();
+    }
+
+    // A hand-made file: only the apostrophe before a formula sign is taken off; negative
+    // amounts in a money column are refused as before, not read as guarded text.
+    writeFile(file("hand.csv"), "ShortDescription,Category\r\n'=x,'note\r\n");
+    ASSERT_TRUE(importItems(*db, file("hand.csv")).ok);
+    auto last = db->openRecordSet(QStringLiteral("Select * from Items Order by ID DESC"));
+    EXPECT_EQ(last->value("ShortDescription").toString(), "=x");
+    EXPECT_EQ(last->value("Category").toString(), "'note");
+    writeFile(file("money.csv"), "ShortDescription,Reserve\r\nx,'-5\r\n");
+    EXPECT_FALSE(importItems(*db, file("money.csv")).ok);
+}

@@ -135,7 +135,7 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     for (QAction* a : window->toolBar()->actions())
         keys << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
     EXPECT_EQ(keys.join(' '), "Options | Add Del First Prev Next Last | SpellCheck Find | Upload Ended | Locally "
-                              "Remotely EAdd EList EAll Help Exit");
+                              "Remotely EAdd EList EAll Dashboard Help Exit");
     EXPECT_EQ(window->command("EList")->toolTip(), "Go to Ebay's Auction Listing ");
     EXPECT_FALSE(window->command("Ended")->icon().isNull());
     EXPECT_EQ(window->command("mnuActive")->shortcut(), QKeySequence("Ctrl+A"));
@@ -148,7 +148,7 @@ TEST_F(ItemsWindowTest, MenusToolbarShortcutsAndDisabledCommandsOfLaterParts)
     EXPECT_TRUE(window->command("mnuStatusBar")->isChecked());
     // Commands carried out elsewhere are there but disabled until their hook is set.
     for (const char* name : {"mnuOptions", "Options", "mnuMaint", "mnuSpell", "SpellCheck", "mnuStart", "EAll",
-                             "mnuActionsViewCounters", "mnuCleanup"})
+                             "mnuActionsViewCounters", "mnuCleanup", "mnuDashboard", "Dashboard", "mnuSalesReport"})
         EXPECT_FALSE(enabled(name)) << name;
     for (const char* name : {"mnuExit", "mnuAbout", "mnuCalculator", "mnuCalendar", "mnuDuplicate", "Help",
                              "mnuFind", "Find", "mnuFindAgain", "mnuExport", "mnuImport"})
@@ -379,6 +379,32 @@ TEST_F(ItemsWindowTest, PreviewOwnSizeBarsAndTheSingleTooLargeMessage)
     edit("Picture2Path")->selectAll();
     QTest::keyClick(edit("Picture2Path"), Qt::Key_Delete);
     EXPECT_TRUE(preview->picture()->pixmap().isNull());
+}
+
+// A record whose picture 1 is empty shows the logo, not the picture of the record before.
+TEST_F(ItemsWindowTest, RecordWithoutPictureOneShowsTheLogo)
+{
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    addItem(QStringLiteral("With picture"), {{QStringLiteral("Picture1Path"), photo}});
+    addItem(QStringLiteral("Without"), {{QStringLiteral("Picture2Path"), photo}});
+    addItem(QStringLiteral("Blank path"), {{QStringLiteral("Picture1Path"), QStringLiteral("   ")}});
+    open(0);
+    PicturePreview* preview = window->preview();
+    window->moveFirst();
+    ASSERT_EQ(preview->picture()->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(preview->picture()->size(), QSize(40, 50));
+    for (const char* position : {"2", "3"}) {
+        window->navigate(NavDirection::Next);
+        ASSERT_EQ(window->positionText(), QLatin1String(position));
+        EXPECT_EQ(preview->picture()->size(), QSize(60, 30)) << position;
+        EXPECT_EQ(preview->picture()->pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue)) << position;
+    }
+    // Back to the first record: its own picture again.
+    window->moveFirst();
+    EXPECT_EQ(preview->picture()->size(), QSize(40, 50));
 }
 
 TEST_F(ItemsWindowTest, PictureChooserRefusesLongPathsAndRemembersTheFolder)

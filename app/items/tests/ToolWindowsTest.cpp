@@ -109,7 +109,7 @@ TEST(ToolbarIconsTest, EveryKeyDrawsSharplyAtAnySize)
 {
     for (const char* name : {"Options", "Add", "Del", "First", "Prev", "Next", "Last", "SpellCheck", "Find",
                                "Upload", "AutoMail", "Locally", "Remotely", "AddItem", "ViewListing", "ViewAllAuc",
-                               "Help", "Exit"}) {
+                               "Help", "Exit", "Dashboard"}) {
         const QString key = QLatin1String(name);
         const QIcon icon = toolbarIcon(key);
         ASSERT_FALSE(icon.isNull()) << key.toStdString();

@@ -50,6 +50,8 @@ struct ItemsCommandHooks {
     std::function<void()> viewCounters;   // Actions > View Counters, button "View Counters"
     std::function<void()> cleanup;        // Actions > Cleanup
     std::function<void()> adStudio;       // button "Ad Studio"
+    std::function<void()> dashboard;      // Tools > Dashboard, button Dashboard
+    std::function<void()> salesReport;    // Tools > Sales Report
     // Ad Studio's texts 0..6 for the description editor's theme caller keys.
     std::function<void(int index, const QString& text)> adStudioText;
 };

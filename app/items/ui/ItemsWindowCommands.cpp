@@ -105,6 +105,8 @@ void ItemsWindow::wireCommands()
     bindCommand({QStringLiteral("mnuAll")}, [this] { selectView(ItemView::All); });
     bindCommand({QStringLiteral("mnuFind"), QStringLiteral("Find")}, hook(&ItemsCommandHooks::find));
     bindCommand({QStringLiteral("mnuFindAgain")}, hook(&ItemsCommandHooks::findAgain));
+    bindCommand({QStringLiteral("mnuDashboard"), QStringLiteral("Dashboard")}, hook(&ItemsCommandHooks::dashboard));
+    bindCommand({QStringLiteral("mnuSalesReport")}, hook(&ItemsCommandHooks::salesReport));
     bindCommand({QStringLiteral("mnuToolbar")}, [this] { toggleToolBar(); });
     bindCommand({QStringLiteral("mnuStatusBar")}, [this] { toggleStatusBar(); });
     bindCommand({QStringLiteral("mnuLotwatch")}, [] { startLotwatch(); });
@@ -152,6 +154,8 @@ void ItemsWindow::updateRecordCommands()
     setCommandEnabled({QStringLiteral("mnuStart"), QStringLiteral("EAdd")}, has(h.ebayStart));
     setCommandEnabled({QStringLiteral("mnuAllOpenRep"), QStringLiteral("EAll")}, has(h.ebayAllOpen));
     setCommandEnabled({QStringLiteral("mnuActionsViewCounters")}, has(h.viewCounters));
+    setCommandEnabled({QStringLiteral("mnuDashboard"), QStringLiteral("Dashboard")}, has(h.dashboard));
+    setCommandEnabled({QStringLiteral("mnuSalesReport")}, has(h.salesReport));
     setCommandEnabled({QStringLiteral("mnuCleanup")}, has(h.cleanup) && browser_->hasCurrent());
     setCommandEnabled({QStringLiteral("mnuDuplicate")}, browser_->hasCurrent());
     setCommandEnabled({QStringLiteral("mnuEnded"), QStringLiteral("Ended")}, has(h.endingAuction) && c.endingAuction);

@@ -105,6 +105,9 @@ void ItemsWindow::buildMenus()
     lotwatchSeparator_ = tools->addSeparator();
     menuItem(tools, "mnuCalculator", QStringLiteral("&Calculator"));
     menuItem(tools, "mnuCalendar", QStringLiteral("C&alendar"));
+    tools->addSeparator();
+    menuItem(tools, "mnuDashboard", QStringLiteral("&Dashboard"));
+    menuItem(tools, "mnuSalesReport", QStringLiteral("Sales &Report"));
 
     QMenu* links = bar->addMenu(QStringLiteral("&Links"));
     links->setObjectName(QStringLiteral("mnuLinks"));
@@ -150,6 +153,7 @@ void ItemsWindow::buildToolBar()
     button(QStringLiteral("EAdd"), QStringLiteral("AddItem"), QStringLiteral("Go to Ebay's Add Auction Panel"));
     button(QStringLiteral("EList"), QStringLiteral("ViewListing"), QStringLiteral("Go to Ebay's Auction Listing "));
     button(QStringLiteral("EAll"), QStringLiteral("ViewAllAuc"), QStringLiteral("View Status of All Open Auctions"));
+    button(QStringLiteral("Dashboard"), QStringLiteral("Dashboard"), QStringLiteral("Dashboard: what needs doing"));
     button(QStringLiteral("Help"), QStringLiteral("Help"), QStringLiteral("Help"));
     button(QStringLiteral("Exit"), QStringLiteral("Exit"), QStringLiteral("Exit"));
 }

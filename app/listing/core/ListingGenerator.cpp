@@ -152,7 +152,9 @@ void Generator::warn(const QString& caption, const QString& text, PromptIcon ico
 bool Generator::findTheme()
 {
     const ThemesetRead r = readThemeset(in_.themesetPath);
-    switch (r.status) {
+    // Reading stops at the first record of the name, so damage after it does not matter.
+    const ThemeRecord* found = r.headerWhole ? r.data.find(in_.themeName) : nullptr;
+    switch (found ? ThemesetStatus::Ok : r.status) {
     case ThemesetStatus::Missing:
         stop({QStringLiteral("Missing Themeset"),
               QStringLiteral("The requested Themeset file does not exist.  Request aborted.")});
@@ -167,15 +169,14 @@ bool Generator::findTheme()
         return false;
     case ThemesetStatus::Ok: break;
     }
-    const ThemeRecord* t = r.data.find(in_.themeName);
-    if (!t) {
+    if (!found) {
         stop({QStringLiteral("Missing Theme"),
               QStringLiteral("Theme: ") + in_.themeName +
                   QStringLiteral(" does not exist in Themeset: ") + in_.themesetPath +
                   QStringLiteral(".  Request aborted.")});
         return false;
     }
-    theme_ = *t;
+    theme_ = *found;
     return true;
 }
 

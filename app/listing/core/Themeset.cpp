@@ -159,9 +159,8 @@ ThemesetRead parseThemeset(const QByteArray& bytes)
 
     const QStringList lines = text.split(QLatin1Char('\n'));
     // Every line ends with its line end, so a file cut anywhere, even right after a value,
-    // leaves a last piece that is not blank.
-    if (!lines.last().trimmed().isEmpty())
-        return out;
+    // leaves a last piece that is not blank. Its records up to there are still read.
+    const bool unterminated = !lines.last().trimmed().isEmpty();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r')))
@@ -175,6 +174,7 @@ ThemesetRead parseThemeset(const QByteArray& bytes)
             if (values->size() != 2)
                 return out;
             out.data.header << line;
+            out.headerWhole = out.data.header.size() == 4;
             continue;
         }
         const auto record = recordOf(*values);
@@ -182,9 +182,8 @@ ThemesetRead parseThemeset(const QByteArray& bytes)
             return out;
         out.data.records.push_back(*record);
     }
-    if (out.data.header.size() < 4)
-        return out;
-    out.status = ThemesetStatus::Ok;
+    if (out.headerWhole && !unterminated)
+        out.status = ThemesetStatus::Ok;
     return out;
 }
 

@@ -133,10 +133,15 @@ enum class ThemesetStatus { Ok, Missing, Invalid, Unreadable, WriteFailed };
 struct ThemesetRead {
     ThemesetStatus status = ThemesetStatus::Missing;
     ThemesetData data;
+    // Also for an Invalid file: the four header lines were read, and `data.records` holds
+    // every whole record before the damage, as a reader that stops at the first match sees
+    // them (a last line without its line end counts when it holds a whole record).
+    bool headerWhole = false;
 };
 
 // Reads and checks the whole file. A file that ends within its header or within a record,
-// or holds a line that is not a header or a 50-value record, is Invalid.
+// that lacks the line end of its last line, or holds a line that is not a header or a
+// 50-value record, is Invalid.
 ThemesetRead readThemeset(const QString& path);
 ThemesetRead parseThemeset(const QByteArray& bytes);
 

@@ -87,14 +87,16 @@ def backgrounds(folder):
     rnd = random.Random(11)
     stars = [(rnd.uniform(0, 128), rnd.uniform(0, 128), rnd.uniform(0.4, 1.3)) for _ in range(26)]
 
+    # A pale moonlit sky with small navy stars: the page around the dark table stays light
+    # enough for the black text and blue links of the fixed trailer below it.
     def night(x, y):
-        base = mix((14, 22, 48), (28, 36, 72), (math.sin(x * math.pi / 32) + math.sin(y * math.pi / 21.33)) * 0.25 + 0.5)
+        base = mix((200, 208, 232), (218, 224, 242), (math.sin(x * math.pi / 32) + math.sin(y * math.pi / 21.33)) * 0.25 + 0.5)
         glow = 0.0
         for sx, sy, r in stars:
             dx = min(abs(x + 0.5 - sx), 128 - abs(x + 0.5 - sx))
             dy = min(abs(y + 0.5 - sy), 128 - abs(y + 0.5 - sy))
             glow = max(glow, 1 - smooth(0, r + 0.8, math.hypot(dx, dy)))
-        return mix(base, (255, 246, 210), glow) + (255,)
+        return mix(base, (48, 60, 120), glow) + (255,)
     png(os.path.join(folder, "stars.png"), 128, 128, night)
 
     rnd = random.Random(5)
@@ -104,7 +106,8 @@ def backgrounds(folder):
         grain = math.sin(y * 0.42 + 2.2 * math.sin(x / 128 * 2 * math.pi + phase[0]) + phase[1])
         grain += 0.5 * math.sin(y * 1.3 + math.sin(x / 128 * 4 * math.pi + phase[2]) * 1.5)
         t = grain * 0.25 + 0.5
-        return mix((150, 104, 62), (186, 138, 88), t) + (255,)
+        # Light maple, so the trailer's black text and blue links read on it.
+        return mix((216, 184, 142), (238, 212, 176), t) + (255,)
     png(os.path.join(folder, "wood.png"), 128, 128, wood)
 
     png(os.path.join(folder, "linen.png"), 8, 8,

@@ -5,8 +5,15 @@
 #include "ListingFixture.h"
 #include "ShippedData.h"
 
+#include <QColor>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <cmath>
+#include <optional>
 
 #include <iostream>
 
@@ -44,6 +51,7 @@ Browser runChromium(const QString& chromium, const QStringList& args)
 // names, writing "OK n" or "FAIL ..." into #result for --dump-dom.
 const char* const CheckPage = R"(<html><body>
 <pre id="result">pending</pre>
+<pre id="trailer">pending</pre>
 <iframe id="f" src="listing.htm" style="width:1000px;height:700px;border:0"></iframe>
 <script>
 const out = document.getElementById('result');
@@ -62,6 +70,23 @@ document.getElementById('f').addEventListener('load', async () => {
       el.src = u;
       if (kind == 'audio') el.load();
     });
+    // The trailer: where its text lies in the document, its colours, and the background
+    // it is drawn on (the first ancestor that has one).
+    const w = d.defaultView;
+    const t = [...d.querySelectorAll('center')].pop();
+    const range = d.createRange();
+    range.selectNodeContents(t);
+    const r = range.getBoundingClientRect();
+    const colors = [t, ...t.querySelectorAll('a')].map(e => w.getComputedStyle(e).color);
+    let bgImage = '', bgColor = '';
+    for (let e = t; e && !bgImage && !bgColor; e = e.parentElement) {
+      const cs = w.getComputedStyle(e);
+      if (cs.backgroundImage != 'none') bgImage = cs.backgroundImage;
+      else if (cs.backgroundColor != 'rgba(0, 0, 0, 0)') bgColor = cs.backgroundColor;
+    }
+    document.getElementById('trailer').textContent =
+      [r.left + w.scrollX, r.top + w.scrollY, r.width, r.height].map(Math.round).join(',') +
+      '|' + colors.join(';') + '|' + bgImage + '|' + bgColor;
     const errors = (await Promise.all(urls.map(check))).filter(x => x);
     out.textContent = errors.length ? 'FAIL ' + errors.join('; ') : 'OK ' + urls.length;
   } catch (e) {
@@ -70,13 +95,62 @@ document.getElementById('f').addEventListener('load', async () => {
 });
 </script></body></html>)";
 
-QString checkResult(const QString& dom)
+QString checkResult(const QString& dom, const QString& id = "result")
 {
-    const qsizetype at = dom.indexOf("<pre id=\"result\">");
+    const QString open = "<pre id=\"" + id + "\">";
+    const qsizetype at = dom.indexOf(open);
     if (at < 0)
         return "no result";
-    const qsizetype start = at + 17;
+    const qsizetype start = at + open.size();
     return dom.mid(start, dom.indexOf("</pre>", start) - start);
+}
+
+// WCAG relative luminance and contrast ratio.
+double luminance(const QColor& c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::optional<QColor> cssColor(const QString& css)
+{
+    static const QRegularExpression rgb(R"(rgba?\((\d+),\s*(\d+),\s*(\d+))");
+    const auto m = rgb.match(css);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// The mean colour of the page behind a rectangle of the document: a tiled background image
+// from the document's origin over white, or a plain colour, or the white page.
+std::optional<QColor> backgroundBehind(const QRect& rect, const QString& image, const QString& color)
+{
+    if (image.isEmpty())
+        return color.isEmpty() ? QColor(Qt::white) : cssColor(color);
+    static const QRegularExpression url(R"re(url\("?([^")]+)"?\))re");
+    const auto m = url.match(image);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QImage tile = QImage(QUrl(m.captured(1)).toLocalFile()).convertToFormat(QImage::Format_ARGB32);
+    if (tile.isNull() || rect.isEmpty())
+        return std::nullopt;
+    double r = 0, g = 0, b = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor p = tile.pixelColor(x % tile.width(), y % tile.height());
+            const double a = p.alphaF();
+            r += p.redF() * a + (1 - a);
+            g += p.greenF() * a + (1 - a);
+            b += p.blueF() * a + (1 - a);
+        }
+    const double n = double(rect.width()) * rect.height();
+    return QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
 }
 
 class ShippedThemes : public PromptTest {};
@@ -133,6 +207,25 @@ TEST_F(ShippedThemes, LoadInHeadlessChromium)
                                                  "--dump-dom", "file://" + page});
         const QString result = checkResult(c.log);
         EXPECT_TRUE(result.startsWith("OK ")) << theme.name().toStdString() << ": " << result.toStdString();
+
+        // The fixed trailer below the table must be readable on the page it sits on: every
+        // colour of its text against the mean of the background under it, at least 4.5:1.
+        const QStringList trailer = checkResult(c.log, "trailer").split('|');
+        ASSERT_EQ(trailer.size(), 4) << theme.name().toStdString() << ": " << trailer.join('|').toStdString();
+        const QStringList box = trailer[0].split(',');
+        ASSERT_EQ(box.size(), 4);
+        const QRect rect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+        const auto behind = backgroundBehind(rect, trailer[2], trailer[3]);
+        ASSERT_TRUE(behind) << theme.name().toStdString() << ": " << trailer.join('|').toStdString();
+        double worst = 100;
+        for (const QString& css : trailer[1].split(';')) {
+            const auto ink = cssColor(css);
+            ASSERT_TRUE(ink) << css.toStdString();
+            worst = std::min(worst, contrast(*ink, *behind));
+        }
+        EXPECT_GE(worst, 4.5) << theme.name().toStdString() << ": trailer text " << trailer[1].toStdString()
+                              << " on " << behind->name().toStdString();
+        std::cout << theme.name().toStdString() << ": trailer contrast " << worst << ":1\n";
         // The listing's own scripts and the page log no error to the console.
         for (const QString& line : (b.log + c.log).split('\n'))
             EXPECT_FALSE(line.contains(":CONSOLE")) << theme.name().toStdString() << ": " << line.toStdString();

@@ -278,6 +278,61 @@ TEST_F(Generator, InvalidThemesetFile)
     }
 }
 
+// Reading stops at the first record of the requested name: damage after it, or a last line
+// without its line end, does not keep the theme from being served.
+TEST_F(Generator, ThemesetDamagedAfterTheRequestedThemeStillServesIt)
+{
+    ASSERT_EQ(appendTheme(themeset, newThemeRecord("A")), ThemesetStatus::Ok);
+    ASSERT_EQ(appendTheme(themeset, newThemeRecord("B")), ThemesetStatus::Ok);
+    const QByteArray whole = readBytes(themeset);
+    const QString expected = GenerateListing(in).text;
+    ASSERT_FALSE(expected.isEmpty());
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* servedTheme;
+        const char* refusedTheme; // nullptr: every whole record before the damage is served
+    } cases[] = {
+        {"cut inside the last record", whole.left(whole.size() - 40), "A", "B"},
+        {"cut inside a value of the last record", whole.left(whole.lastIndexOf("#TRUE#") + 3), "Default", "B"},
+        {"cut right after the last comma", whole.left(whole.lastIndexOf(',') + 1), "A", "B"},
+        {"last line without its line end", whole.left(whole.size() - 2), "B", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(themeset, c.bytes);
+        for (const char* name : {"Default", "A", "B"}) {
+            in.themeName = name;
+            if (c.refusedTheme && QLatin1String(name) == QLatin1String(c.refusedTheme))
+                continue;
+            const ListingResult r = GenerateListing(in);
+            EXPECT_EQ(r.text, expected) << name;
+            EXPECT_EQ(readBytes(themeset), c.bytes) << "the generator never writes the themeset";
+        }
+        in.themeName = c.servedTheme;
+        EXPECT_FALSE(GenerateListing(in).text.isEmpty());
+        if (c.refusedTheme) {
+            in.themeName = c.refusedTheme;
+            prompts.expectMessage("Your Themeset file is either empty or not complete.  Please check it.",
+                                  "Invalid Themeset File", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+            EXPECT_TRUE(GenerateListing(in).text.isEmpty());
+            EXPECT_EQ(prompts.pendingExpectations(), 0u);
+        }
+    }
+
+    // Damage before the requested record still refuses it.
+    QByteArray broken = whole;
+    broken.insert(broken.indexOf("\"A\""), "\"A\",#broken\r\n");
+    writeBytes(themeset, broken);
+    in.themeName = "B";
+    prompts.expectMessage("Your Themeset file is either empty or not complete.  Please check it.",
+                          "Invalid Themeset File", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_TRUE(GenerateListing(in).text.isEmpty());
+    in.themeName = "Default";
+    EXPECT_EQ(GenerateListing(in).text, expected);
+}
+
 // Shipped themes name their media by placeholder; the generator expands them.
 TEST_F(Generator, ThemeMediaPlaceholdersAndMissingMediaWarnings)
 {

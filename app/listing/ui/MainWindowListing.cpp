@@ -48,6 +48,11 @@ void preview(ItemsWindow& w, bool remote, const char* command)
 
 } // namespace
 
+AdStudio& listingStudio(ItemsWindow& w)
+{
+    return studioFor(w);
+}
+
 ListingItem shownItem(ItemsWindow& w)
 {
     w.commitRecord();

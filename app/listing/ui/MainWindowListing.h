@@ -4,6 +4,7 @@
 
 namespace gw {
 
+class AdStudio;
 class ItemsWindow;
 struct ListingItem;
 
@@ -12,6 +13,9 @@ void connectListingCommands(ItemsWindow& window);
 
 // The current item as the window shows it (after committing the fields).
 ListingItem shownItem(ItemsWindow& window);
+
+// Ad Studio of this program run, wired to the window's editor and Options panel.
+AdStudio& listingStudio(ItemsWindow& window);
 
 // Puts the check mark on one of the five commands that show a page of the item or the
 // listing ("mnuListingLocally", "mnuListingRemotely", "mnuStart", "mnuEbayList", "mnuAllOpenRep") and removes

@@ -1,4 +1,5 @@
 #include "CommandSets.h"
+#include "MarketFetchCli.h"
 
 namespace gw::cli {
 
@@ -7,6 +8,9 @@ void addProgramCommands(Dispatcher& d)
     addInfoCommands(d);
     addItemCommands(d);
     addListingCommands(d);
+    addStatusCommands(d);
+    addMarketFetchCommands(d);
+    addReportCommands(d);
 }
 
 }  // namespace gw::cli

@@ -9,5 +9,7 @@ void addProgramCommands(Dispatcher& d);  // calls every add function below
 void addInfoCommands(Dispatcher& d);
 void addItemCommands(Dispatcher& d);
 void addListingCommands(Dispatcher& d);
+void addStatusCommands(Dispatcher& d);  // app/market/cli
+void addReportCommands(Dispatcher& d);   // app/reports: todo, report
 
 }  // namespace gw::cli

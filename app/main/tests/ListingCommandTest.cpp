@@ -119,7 +119,7 @@ TEST_F(ListingCommand, StopsExitNonZeroWithTheMessage)
     };
     const Case cases[] = {
         {{"--item", "1", "--themeset", "none.adt"}, "The requested Themeset file does not exist.  Request aborted."},
-        {{"--item", "1", "--themeset", "cut.adt"}, "Your Themeset file is either empty or not complete.  Please check it."},
+        {{"--item", "1", "--themeset", "cut.adt", "--theme", "Classic Cream"}, "Your Themeset file is either empty or not complete.  Please check it."},
         {{"--item", "1", "--theme", "Nope"}, "Theme: Nope does not exist in Themeset: " + dir.filePath("standard.adt") + ".  Request aborted."},
         {{"--item", "2"}, "A short description is required. Please supply."},
         {{"--item", "3"}, "A long description is required. Please supply."},
@@ -134,6 +134,18 @@ TEST_F(ListingCommand, StopsExitNonZeroWithTheMessage)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath("listing.htm")));
     }
+}
+
+// A message of several CR LF lines prints one line end per line: no blank lines, no CR.
+TEST_F(ListingCommand, MultiLineMessagesPrintOneLineEndPerLine)
+{
+    const Result r = run({"--item", "4"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.contains('\r')) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("\n\n")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("Can't find a graphic file. \nA full valid path name to an image file must be "
+                               "provided.\nYou cannot put a URL in as an image path."))
+        << r.err.toStdString();
 }
 
 TEST_F(ListingCommand, UsageErrors)

@@ -75,7 +75,9 @@ QString captionOrDefault(const QString& caption)
 namespace {
 void printLine(const QString& kind, const QString& caption, const QString& text)
 {
+    // Message texts end their lines with CR LF or a lone CR: one line end each.
     QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QChar('\r'), QChar('\n'));
     const QByteArray line = (kind + QStringLiteral(" [") + caption + QStringLiteral("] ") + t + QChar('\n')).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);

@@ -101,6 +101,7 @@ GW_KEY(CountryNum, "Options", "CountryNum", Text, "1");
 GW_KEY(PICImageURL, "Options", "PICImageURL", Text, "http://www.ravenmoor.example/pbg.gif");
 GW_KEY(RetrieveEveryTime, "Options", "RetrieveEveryTime", Flag, "False");
 GW_KEY(NewCat, "Options", "NewCat", Flag, "True");
+GW_KEY(FetchStallSeconds, "Options", "FetchStallSeconds", Whole, "60"); // a page fetch ends after this long without data
 
 // Options: new-item defaults
 GW_KEY(DefaultReserveBid, "Options", "DefaultReserveBid", Text, "0");
@@ -140,6 +141,8 @@ GW_KEY(CounterEmailAddress, "Options", "CounterEmailAddress", Text, nullptr);
 GW_KEY(EraseHDImgs, "Options", "EraseHDImgs", Whole32, "1");
 GW_KEY(EraseWebImgs, "Options", "EraseWebImgs", Whole32, "1");
 GW_KEY(LeaveFeedbackNow, "Options", "LeaveFeedbackNow", Whole32, "1");
+// Days the dashboard waits after the winning-bidder note before it lists a missing payment.
+GW_KEY(PaymentDueDays, "Options", "PaymentDueDays", Whole, "7");
 GW_KEY(ShowUpgradeNote, "Options", "Show Upgrade Note at Startup", Check, "1");
 // Run-time defaults: the designed size at load (and 11800 / screen less 150 at start-up).
 GW_KEY(MainFormHeight, "Options", "MainFormHeight", WindowSize, nullptr);

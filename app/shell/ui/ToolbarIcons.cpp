@@ -211,6 +211,25 @@ const std::map<QString, Draw>& pictures()
              p.drawLine(QPointF(21, 12), QPointF(17, 8));
              p.drawLine(QPointF(21, 12), QPointF(17, 16));
          }},
+        {QStringLiteral("Dashboard"),
+         [](QPainter& p, const QColor& ink) {
+             // A clipboard with a ticked list.
+             pen(p, ink, 1.4);
+             p.setBrush(QColor(222, 184, 135));
+             p.drawRoundedRect(QRectF(4, 3, 16, 19), 1.5, 1.5);
+             p.setBrush(Paper);
+             p.drawRect(QRectF(6.5, 6, 11, 14));
+             p.setBrush(QColor(160, 160, 160));
+             p.drawRect(QRectF(9, 1.5, 6, 3.5));
+             pen(p, ink == Navy ? Green : ink, 1.6);
+             for (double y : {9.5, 13.5, 17.5}) {
+                 p.drawLine(QPointF(7.8, y), QPointF(9, y + 1.2));
+                 p.drawLine(QPointF(9, y + 1.2), QPointF(11, y - 1.2));
+             }
+             pen(p, ink, 1.2);
+             for (double y : {9.5, 13.5, 17.5})
+                 p.drawLine(QPointF(12.5, y), QPointF(16, y));
+         }},
         {QStringLiteral("Program"),
          [](QPainter& p, const QColor& ink) {
              // A gavel: head and handle, over its block.

@@ -33,14 +33,34 @@ int liveHandles() { return g_live.load(); }
 std::vector<DiagRecord> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
   std::vector<DiagRecord> out;
   if (handle == SQL_NULL_HANDLE) return out;
-  for (SQLSMALLINT i = 1;; ++i) {
+  // A first read into a small buffer tells the two kinds of back end apart: one cuts the
+  // message and says so (it is read again whole), the other gives it in pieces of that
+  // buffer, as records of their own, which are joined here.
+  constexpr SQLSMALLINT kProbe = 64;
+  bool continues = false;
+  for (SQLSMALLINT i = 1; i < 1000; ++i) {
     SQLCHAR state[6] = {};
     SQLINTEGER native = 0;
-    SQLCHAR text[1024] = {};
+    SQLCHAR probe[kProbe] = {};
     SQLSMALLINT len = 0;
-    SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &len);
+    SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, probe, kProbe, &len);
     if (!succeeded(rc)) break;
-    out.push_back({reinterpret_cast<char*>(state), native, reinterpret_cast<char*>(text)});
+    std::string text(reinterpret_cast<char*>(probe));
+    if (rc == SQL_SUCCESS_WITH_INFO && len >= kProbe) {
+      std::vector<SQLCHAR> whole(size_t(len) + 1, 0);
+      if (succeeded(SQLGetDiagRec(handleType, handle, i, state, &native, whole.data(), SQLSMALLINT(whole.size()),
+                                  &len)))
+        text = reinterpret_cast<char*>(whole.data());
+    }
+    std::string code(reinterpret_cast<char*>(state));
+    bool full = rc == SQL_SUCCESS && text.size() == size_t(kProbe - 1);
+    if (continues && out.back().state == code && out.back().native == native) {
+      out.back().message += text;
+      out.back().pieces = true;
+    } else {
+      out.push_back({code, native, text});
+    }
+    continues = full;
   }
   return out;
 }

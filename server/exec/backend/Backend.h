@@ -20,6 +20,9 @@ struct DiagRecord {
   std::string state;
   int32_t native = 0;
   std::string message;
+  // The back end hands this message out in pieces of the reader's buffer, one record
+  // each, where others cut it.
+  bool pieces = false;
 };
 
 // Every diagnostic record the back end holds for a handle, in order.

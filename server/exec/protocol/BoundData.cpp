@@ -200,7 +200,11 @@ void writeBoundItems(BindingTable& table, size_t rows, ItemWriter& w) {
 }
 
 void readBoundItems(BindingTable& table, size_t rows, ItemReader& r) {
-  for (auto& [number, b] : table) readBindingItems(number, b, rows, r);
+  for (auto& [number, b] : table) {
+    // A parameter the statement has no marker for is left out by the client.
+    if (b.parameter && b.takesPart() && r.peekIndex() != uint32_t(number) + 1) continue;
+    readBindingItems(number, b, rows, r);
+  }
 }
 
 }  // namespace qn::exec

@@ -186,6 +186,8 @@ int16_t disconnect(ExecSession& s, ItemReader&, ItemWriter&) {
   return s.recordConnection(s.backend().disconnect());
 }
 
+constexpr int64_t kMaxPiece = 512;
+
 int16_t error(ExecSession& s, ItemReader& in, ItemWriter& out) {
   in.getHandle(tag::Henv);
   in.getHandle(tag::Hdbc);
@@ -204,16 +206,28 @@ int16_t error(ExecSession& s, ItemReader& in, ItemWriter& out) {
   if (queue->empty()) return kNoData;
   backend::DiagRecord d = queue->front();
   queue->pop_front();
+  int64_t room = std::min<int64_t>(capacity, message.capacity);
+  // A piece is never longer than a message the driver manager keeps for an ODBC 2.x
+  // driver, so no part of the text is lost there.
+  const int64_t piece = std::min<int64_t>(room, kMaxPiece);
+  if (d.pieces && message.present && piece > 1 && d.message.size() > size_t(piece - 1)) {
+    // As the back end does: the rest is the next record.
+    backend::DiagRecord rest = d;
+    rest.message.erase(0, size_t(piece - 1));
+    queue->push_front(std::move(rest));
+    d.message.resize(size_t(piece - 1));
+  }
   d.state.resize(5, '0');
   if (state.present) out.putStringFitting(d.state, std::min<int64_t>(state.capacity, 6));
   if (native.present) out.putLong(d.native);
   bool cut = false;
   if (message.present) {
-    int64_t room = std::min<int64_t>(capacity, message.capacity);
     out.putStringFitting(d.message, room);
     cut = room <= 0 || size_t(room - 1) < d.message.size();
   }
   if (length.present) out.putShort(int16_t(std::min<size_t>(d.message.size(), 32767)));
+  // Read by clients that split such a message by their callers' buffers themselves.
+  out.putLong(d.pieces ? 1 : 0);
   return cut ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
@@ -258,6 +272,17 @@ int16_t getConnectOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   ErrorQueue& errors = begin(s);
   int16_t option = in.getShort();
   OutArea area = in.getOut(tag::OutBinary);
+  if (area.present && area.capacity == kAttributeReadCapacity) {
+    if (!readableIntegerAttribute(option, false))
+      return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");
+    uint8_t bytes[8];
+    int16_t code = SQL_SUCCESS;
+    size_t width = readWrittenWidth(
+        [&](uint8_t* a) { return s.recordConnection(SQLGetConnectAttr(s.backend().dbc(), SQLINTEGER(option), a, 8, nullptr)); },
+        bytes, code);
+    if (backend::succeeded(code)) out.putBinary(bytes, width);
+    return code;
+  }
   OptionKind kind = connectionOptionKind(option, false);
   if (kind == OptionKind::Refused)
     return ExecSession::fail(errors, "S1C00", "Option not supported by the server.");

@@ -11,6 +11,34 @@ OptionKind statementOptionKind(int16_t option, bool forSet) {
   return OptionKind::Refused;
 }
 
+bool readableIntegerAttribute(int16_t option, bool statement) {
+  if (statement) {
+    if (statementOptionKind(option, false) == OptionKind::Number) return true;
+    switch (option) {
+      case SQL_ATTR_ENABLE_AUTO_IPD:
+      case SQL_ATTR_PARAM_BIND_TYPE:
+      case SQL_ATTR_PARAMSET_SIZE:
+      case SQL_ATTR_ROW_ARRAY_SIZE:
+      case SQL_ATTR_CURSOR_SCROLLABLE:
+      case SQL_ATTR_CURSOR_SENSITIVITY:
+      case SQL_ATTR_METADATA_ID:
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (connectionOptionKind(option, false) == OptionKind::Number) return true;
+  switch (option) {
+    case SQL_ATTR_CONNECTION_TIMEOUT:
+    case SQL_ATTR_CONNECTION_DEAD:
+    case SQL_ATTR_AUTO_IPD:
+    case SQL_ATTR_METADATA_ID:
+      return true;
+    default:
+      return false;
+  }
+}
+
 OptionKind connectionOptionKind(int16_t option, bool forSet) {
   // Statement options set on a connection become defaults for its statements.
   if (option >= SQL_QUERY_TIMEOUT && option <= SQL_USE_BOOKMARKS) return OptionKind::Number;

@@ -147,6 +147,16 @@ int16_t getStmtOption(ExecSession& s, ItemReader& in, ItemWriter& out) {
   OutArea area = in.getOut(tag::OutBinary);
   SQLULEN value = 0;
   int16_t code = SQL_SUCCESS;
+  if (area.present && area.capacity == kAttributeReadCapacity && option != kBulkReadOption) {
+    if (!readableIntegerAttribute(option, true))
+      return ExecSession::fail(st.errors, "S1C00", "Option not supported by the server.");
+    SQLINTEGER attribute = option == kRowsetSizeOption ? SQL_ATTR_ROW_ARRAY_SIZE : SQLINTEGER(option);
+    uint8_t bytes[8];
+    size_t width = readWrittenWidth(
+        [&](uint8_t* a) { return s.record(SQLGetStmtAttr(st.h(), attribute, a, 8, nullptr), st); }, bytes, code);
+    if (backend::succeeded(code)) out.putBinary(bytes, width);
+    return code;
+  }
   if (option == kBulkReadOption) {
     value = st.bulkRowset;
   } else if (statementOptionKind(option, false) != OptionKind::Number) {

@@ -64,6 +64,7 @@ TEST_F(ConnectionTest, ErrorMessageIsCutToTheCallersCapacity) {
   std::string message = rep.t();
   EXPECT_EQ(message.size(), 9u);
   EXPECT_GT(rep.s(), 9);
+  EXPECT_EQ(rep.l(), 0);  // a message the back end cuts, not one it gives in pieces
   EXPECT_TRUE(rep.atEnd());
 }
 

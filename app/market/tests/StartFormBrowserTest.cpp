@@ -1,0 +1,162 @@
+// The pre-filled start-auction form ("temp.htm") loaded by headless Chromium: the values the
+// browser would submit are read back through the DOM, and the description decodes to exactly
+// the listing the generator made.
+
+#include "MarketCommands.h"
+#include "MarketFixture.h"
+
+#include "ListingSources.h"
+#include "Themeset.h"
+
+#include "ScriptedPrompt.h"
+#include "core/SettingKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace gw::market {
+namespace {
+
+QString runChromium(const QString& chromium, const QStringList& args)
+{
+    QTemporaryDir profile;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(chromium, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                                  "--user-data-dir=" + profile.path()} +
+                          args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Loads temp.htm in a frame and writes every control's value, base64 JSON, into #result.
+const char* const ReadBackPage = R"(<html><body><pre id="result">pending</pre>
+<iframe id="f" src="temp.htm"></iframe>
+<script>
+document.getElementById('f').addEventListener('load', () => {
+  const d = document.getElementById('f').contentDocument;
+  const out = {};
+  for (const e of d.forms[0].elements) {
+    if (!e.name) continue;
+    if (e.type === 'checkbox') out[e.name] = e.checked;
+    else if (e.type === 'radio') { if (e.checked) out[e.name] = e.value; }
+    else out[e.name] = e.value;
+  }
+  const json = JSON.stringify(out);
+  document.getElementById('result').textContent = btoa(unescape(encodeURIComponent(json)));
+});
+</script></body></html>)";
+
+class StartFormBrowser : public gw::test::PromptTest {};
+
+TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
+{
+    const QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(CreateThemeSet(dir.filePath("standard.adt"), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))));
+
+    StartAuctionInput in;
+    ListingInput& li = in.listing;
+    li.themesetPath = dir.filePath("standard.adt");
+    li.themeName = "Default";
+    li.item.shortDescription = "Cobalt \"Vase\" <signed> & boxed";
+    li.item.description = "Tall vase.\r\nNo chips &amp; no cracks; see <b>photos</b> & ask \"anything\".";
+    li.item.pictures = {"C:\\Pics\\vase one.jpg", "", ""};
+    li.item.reserve = "25";
+    li.item.placement = "Left";
+    li.item.position = "1";
+    li.studio.paymentOptions = readSetting(keys::PayOptions);
+    li.studio.reserveMessage = readSetting(keys::NoReserve);
+    li.now = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    QString imageLoc = "http://web.example/pics";
+    li.settings = listingSettingsFromStore(&imageLoc);
+    li.settings.userEmail = "seller7";
+    li.programDir = dir.path();
+
+    // The listing as the generator makes it, for comparison.
+    ListingInput raw = li;
+    raw.remote = true;
+    QString imageLoc2 = "http://web.example/pics";
+    raw.settings.imageLoc = &imageLoc2;
+    const QString listing = GenerateListing(raw).text;
+    ASSERT_FALSE(listing.isEmpty());
+    ASSERT_TRUE(listing.contains("&amp;")); // the description's own entity text must survive
+
+    StartFormValues& f = in.form;
+    f.sellerId = "seller\"7";
+    f.password = "pa<ss>&amp;";
+    f.location = "O'Hare \"North\"";
+    f.reserve = "25";
+    f.minBid = "9.99";
+    f.length = "10";
+    f.picturePaths = li.item.pictures;
+    readStartFormSettings(f);
+    f.region = "New York";
+    f.regionNum = "14";
+    f.country = "Canada";
+    f.countryNum = "2";
+    f.paymentOpt = {"1", "0", "1", "0", "0", "0", "0", "0", "0"};
+    f.shippingOpt = {"0", "1", "0", "0"};
+    f.destination = "HomeCountryPlus";
+    f.otherCountry = {"0", "1", "0", "0", "0", "0", "0", "0", "1"};
+    in.startPage = "http://cgi.ebay.example/sell";
+    in.programDir = dir.path();
+    const StartAuctionResult r = runStartAuction(in, [](const QString&, int kind) {
+        EXPECT_EQ(kind, StartFormKind);
+        return gw::test::fixturePage("start_form.htm");
+    });
+    ASSERT_TRUE(r.written);
+
+    const QString check = dir.filePath("check.htm");
+    {
+        QFile file(check);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ReadBackPage);
+    }
+    const QString dom = runChromium(chromium, {"--allow-file-access-from-files", "--virtual-time-budget=5000",
+                                               "--dump-dom", "file://" + check});
+    const qsizetype at = dom.indexOf("<pre id=\"result\">");
+    ASSERT_GE(at, 0) << dom.toStdString();
+    const QString encoded = dom.mid(at + 17, dom.indexOf("</pre>", at) - at - 17);
+    const QJsonObject v = QJsonDocument::fromJson(QByteArray::fromBase64(encoded.toLatin1())).object();
+    ASSERT_FALSE(v.isEmpty()) << encoded.toStdString();
+
+    EXPECT_EQ(v["userid"].toString(), "seller\"7");
+    EXPECT_EQ(v["pass"].toString(), "pa<ss>&amp;");
+    EXPECT_EQ(v["title"].toString(), li.item.shortDescription);
+    EXPECT_EQ(v["location"].toString(), "O'Hare \"North\"");
+    EXPECT_EQ(v["region"].toString(), "14");
+    EXPECT_EQ(v["country"].toString(), "2");
+    EXPECT_EQ(v["reserve"].toString(), "25");
+    EXPECT_EQ(v["startprice"].toString(), "9.99");
+    EXPECT_EQ(v["duration"].toString(), "10");
+    EXPECT_EQ(v["picurl"].toString(), readSetting(keys::PICImageURL));
+    EXPECT_EQ(v["galleryurl"].toString(), "http://web.example/pics/vase%20one.jpg");
+    EXPECT_EQ(v["extraurl"].toString(), "http://");
+    const std::pair<const char*, bool> boxes[] = {
+        {"moneyOrderAccepted", true},      {"paymentCOD", false},           {"personalChecksAccepted", true},
+        {"paymentSeeDescription", false},  {"sellerPaysShipping", false},   {"buyerPaysShippingActual", true},
+        {"shippingSeeDescription", false}, {"northamerica", false},         {"europe", true},
+        {"caribbean", true},               {"asia", false}};
+    for (const auto& [name, on] : boxes)
+        EXPECT_EQ(v[name].toBool(), on) << name;
+    EXPECT_EQ(v["shippingInternationally"].toString(), "siteplusregions");
+    // The browser gives the field's text with LF line ends and submits it with CR LF.
+    QString expected = listing;
+    expected.replace("\r\n", "\n");
+    EXPECT_EQ(v["desc"].toString(), expected);
+}
+
+} // namespace
+} // namespace gw::market
