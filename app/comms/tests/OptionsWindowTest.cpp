@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace gw::test {
 namespace {
@@ -136,6 +137,14 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     EXPECT_EQ(child<QLineEdit>(w, "txteBayPassword")->maxLength(), 50);
     EXPECT_EQ(child<QLineEdit>(w, "txtLocation")->maxLength(), 100);
     EXPECT_EQ(child<QLineEdit>(w, "txtLinkName", 9)->maxLength(), 20);
+    auto* feedback = child<QPlainTextEdit>(w, "txtFeedback");
+    feedback->setPlainText(QString(79, QChar('a')));
+    QTest::keyClick(feedback, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(feedback, QStringLiteral("bcd"));
+    EXPECT_EQ(feedback->toPlainText(), QString(79, QChar('a')) + QChar('b'));
+    QTest::keyClick(feedback, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(feedback, QStringLiteral("x"));
+    EXPECT_EQ(feedback->toPlainText(), QString(79, QChar('a')) + QChar('b')); // full: nothing more goes in
 
     // FTP waits for its client; the mail test is there.
     EXPECT_FALSE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
@@ -143,6 +152,16 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     EXPECT_FALSE(child<QPushButton>(w, "cmdApply")->isVisible());
     EXPECT_TRUE(child<QPushButton>(w, "cmdOk")->isDefault());
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(OptionsWindowTest, LongerStoredFeedbackIsNotCut)
+{
+    const QString longText(120, QChar('f'));
+    settingsFile.store().write("Gavelwise", "Options", "Feedback", longText);
+    OptionsWindow* w = open();
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtFeedback")->toPlainText(), longText);
+    child<QPushButton>(w, "cmdOk")->click();
+    EXPECT_EQ(stored("Feedback"), longText);
 }
 
 TEST_F(OptionsWindowTest, PasswordsMaskedUnlessAsked)
@@ -450,7 +469,18 @@ TEST_F(OptionsWindowTest, OpenerShowsOnePanelOnTheAskedTab)
         EXPECT_EQ(w->currentFrame(), 5);
         command->trigger(); // the menu keeps the tab of an open panel
         EXPECT_EQ(w->currentFrame(), 5);
-        delete w;
+
+        // Modal: the call returns once the panel is closed.
+        QTimer::singleShot(0, [] {
+            OptionsWindow* modal = OptionsWindow::current();
+            ASSERT_TRUE(modal);
+            EXPECT_TRUE(modal->isModal());
+            EXPECT_EQ(modal->currentFrame(), 2);
+            modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        openOptionsPanel(OptionsTab::Email, true);
+        QApplication::processEvents();
+        EXPECT_FALSE(OptionsWindow::current() && OptionsWindow::current()->isVisible());
     }
 }
 

@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace gw {
@@ -372,6 +376,22 @@ QWidget* OptionsWindow::buildAutomatedEntry()
     country_->setObjectName(QStringLiteral("cmbCountry"));
     country_->setMaxVisibleItems(20);
     feedback_ = textBox("txtFeedback", 2);
+    connect(feedback_, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 80 characters, typed or pasted.
+        const QString t = feedback_->toPlainText();
+        if (t.size() <= FeedbackLimit)
+            return;
+        // What was just typed or pasted (before the caret) gives way, as in a limited line.
+        QTextCursor c = feedback_->textCursor();
+        const int excess = static_cast<int>(t.size()) - FeedbackLimit;
+        const int end = std::max(c.position(), excess);
+        const QString kept = t.left(end - excess) + t.mid(end);
+        const QSignalBlocker block(feedback_);
+        feedback_->setPlainText(kept);
+        c = feedback_->textCursor();
+        c.setPosition(end - excess);
+        feedback_->setTextCursor(c);
+    });
     picImageUrl_ = lineEdit("txtPICImageURL");
     int r = 0;
     g->addWidget(label(tr("Your eBay/Email Address:"), userEmail_), r, 0);

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 namespace gw {
@@ -85,6 +86,8 @@ OptionsWindow* OptionsWindow::showPanel(QWidget* parent, std::optional<OptionsTa
     if (tab)
         w->selectTab(static_cast<int>(*tab));
     if (modal) {
+        if (w->isVisible())
+            w->hide(); // a shown window does not become modal
         w->exec();
         return nullptr; // closed (and deleted) by now
     }
@@ -192,7 +195,10 @@ void OptionsWindow::toWidgets()
     location_->setText(s.location);
     region_->setCurrentIndex(s.regionIndex);
     country_->setCurrentIndex(s.countryIndex);
-    feedback_->setPlainText(s.feedback);
+    {
+        const QSignalBlocker keep(feedback_); // a longer stored text is shown whole, not cut
+        feedback_->setPlainText(s.feedback);
+    }
     picImageUrl_->setText(s.picImageUrl);
 
     setChecked(proxy_, s.useProxy);

@@ -30,6 +30,7 @@ class ItemsWindow;
 class OptionsWindow : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int FeedbackLimit = 80;
     explicit OptionsWindow(QWidget* parent = nullptr);
     ~OptionsWindow() override;
 
