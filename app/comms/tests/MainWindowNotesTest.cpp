@@ -10,6 +10,7 @@
 #include "SmtpPeer.h"
 
 #include "ScriptedPrompt.h"
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 #include "core/SettingKeys.h"
 
@@ -50,7 +51,7 @@ protected:
         values().ItemDatabase = db.get();
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
-        window->hooks().options = [this] { ++optionsOpened; };
+        setOptionsPanelOpener([this](OptionsTab tab, bool modal) { optionsOpened.push_back({tab, modal}); });
         window->load();
         window->selectView(ItemView::All);
     }
@@ -60,6 +61,7 @@ protected:
             w->close();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        setOptionsPanelOpener(nullptr);
         window.reset();
         browser.reset();
         values().ItemDatabase = nullptr;
@@ -69,7 +71,7 @@ protected:
     std::unique_ptr<Database> db;
     std::unique_ptr<ItemBrowser> browser;
     std::unique_ptr<ItemsWindow> window;
-    int optionsOpened = 0;
+    std::vector<std::pair<OptionsTab, bool>> optionsOpened;
 };
 
 TEST_F(MainWindowNotes, WinningNoteFromTheCurrentItemIsSentAndDatesTheRecord)
@@ -104,7 +106,9 @@ TEST_F(MainWindowNotes, MissingMailHostOpensTheOptionsPanel)
     prompts.expectMessage("No Remote SMTP Host specified. Please provide in options panel under ISP Properties tab.",
                           "Missing Information", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
     EXPECT_EQ(runNoteForCurrentItem(*window, NoteKind::DidntMakeReserve), nullptr);
-    EXPECT_EQ(optionsOpened, 1);
+    ASSERT_EQ(optionsOpened.size(), 1u);
+    EXPECT_EQ(optionsOpened[0].first, OptionsTab::Connections);
+    EXPECT_FALSE(optionsOpened[0].second);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "NoteSend.h"
 #include "NoteWindow.h"
 
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 #include "core/Prompt.h"
 
@@ -35,9 +36,9 @@ NoteWindow* runNoteForCurrentItem(ItemsWindow& window, NoteKind kind)
     c.item.ebayId = values().CurrentEbayId;
     c.item.shortDescription = values().CurrentShortDescription;
     c.parent = &window;
-    c.openOptions = [w](bool) {
-        if (w && w->hooks().options)
-            w->hooks().options();
+    // Modal for the missing sender address (Email tab); modeless for the mail host and port.
+    c.openOptions = [](bool modal) {
+        openOptionsPanel(modal ? OptionsTab::Email : OptionsTab::Connections, modal);
     };
     c.focusField = [w](const QString& column) {
         if (!w)

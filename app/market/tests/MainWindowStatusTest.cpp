@@ -17,11 +17,14 @@
 #include "Money.h"
 #include "RecordSet.h"
 #include "ScriptedPrompt.h"
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace gw::test {
 namespace {
@@ -159,15 +162,24 @@ TEST_F(MainWindowStatus, AllOpenReportKeepsThePosition)
 
 TEST_F(MainWindowStatus, AllOpenReportWithoutSellerIdOpensOptions)
 {
-    int options = 0;
-    window->hooks().options = [&] { ++options; };
+    std::vector<OptionsTab> opened;
+    setOptionsPanelOpener([&](OptionsTab tab, bool) { opened.push_back(tab); });
     values().UserEmail = " ";
     prompts.expectMessage("Your eBay/Email address is required before viewing this report. Please supply on the "
                           "Options panel under the Automated Entry tab.",
                           "Missing Information", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
     allOpenReportCommand(*window);
-    EXPECT_EQ(options, 1);
+    EXPECT_EQ(opened, std::vector<OptionsTab>{OptionsTab::AutomatedEntry});
     EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+
+    // An outdated report address: the tab of the web addresses.
+    values().UserEmail = "seller7";
+    values().EbaySellerReport = "http://reports.example/old?userid=";
+    prompts.expectMessageStartingWith("Version 2.1.4 and later requires an update", "Outdated Web Page Location",
+                                      PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    allOpenReportCommand(*window);
+    EXPECT_EQ(opened, (std::vector<OptionsTab>{OptionsTab::AutomatedEntry, OptionsTab::WebPageLocations}));
+    setOptionsPanelOpener(nullptr);
 }
 
 TEST_F(MainWindowStatus, AllOpenReportWithoutACurrentItem)
