@@ -20,6 +20,10 @@ constexpr SQLUSMALLINT SQL_DEFERRED_BIND = 4286;
 constexpr SQLUSMALLINT SQL_ENABLE_BULK_READ = 4287;
 constexpr SQLINTEGER kNotCapableNative = 21000;
 
+// Set by the Unicode build: its applications get wide SQL types (SQL_WVARCHAR) as the
+// data source gives them to a wide connection.
+extern bool gWideTypes;
+
 // Native codes of communication failures, by the step that failed.
 enum CommStep : SQLINTEGER {
     kBeginRequest = 20000,

@@ -26,12 +26,14 @@ struct Limits {
   uint32_t maxStatements = 0;  // 0: no limit beyond kHardStatementLimit
   uint32_t maxMessage = 16384;  // largest reply the client accepts
   bool wideConnect = false;  // the client's application connected through a wide call
+  bool wideTypes = false;    // its application gets wide SQL types as they are
 };
 
 constexpr uint32_t kOptionDescribe = 0x1;
 constexpr uint32_t kOptionFunctionBitmap = 0x4;
 constexpr uint32_t kOptionInfoBlock = 0x8;
 constexpr uint32_t kOptionWideConnect = 0x20;  // requested only, never granted
+constexpr uint32_t kOptionWideTypes = 0x40;    // requested only, never granted
 constexpr size_t kHardStatementLimit = 4096;
 // Memory all of one client's binding buffers may take on the server.
 constexpr size_t kSessionBindingBudget = size_t(256) << 20;
@@ -107,6 +109,7 @@ struct Statement {
     bool wide = false;
     std::vector<uint8_t> bytes;
   } pending;
+  bool wideTypes = false;  // its client gets wide SQL types as they are
   // Where the back end reports the rows of the last fetch; kept here so every fetch
   // form (SQLFetchScroll underneath all of them) fills the same areas.
   std::vector<SQLUSMALLINT> rowStatus;
@@ -245,8 +248,9 @@ bool fetchIntoSlot(Statement& s, size_t slot);
 
 // After a wide connect the back end is connected through the wide calls too (so wide
 // values pass unchanged), which makes some drivers describe text as wide types; clients
-// get the types the same data source gives an 8-bit connection.
-inline SQLSMALLINT narrowTextType(SQLSMALLINT t) {
+// that do not pass them on get the types the same data source gives an 8-bit connection.
+inline SQLSMALLINT narrowTextType(SQLSMALLINT t, bool keepWide = false) {
+  if (keepWide) return t;
   return t == SQL_WCHAR ? SQL_CHAR : t == SQL_WVARCHAR ? SQL_VARCHAR : t == SQL_WLONGVARCHAR ? SQL_LONGVARCHAR : t;
 }
 
