@@ -19,6 +19,8 @@ namespace qn::odbc {
 constexpr SQLUSMALLINT SQL_DEFERRED_BIND = 4286;
 constexpr SQLUSMALLINT SQL_ENABLE_BULK_READ = 4287;
 constexpr SQLINTEGER kNotCapableNative = 21000;
+// Rows per block for a data source without a BulkRowset key.
+constexpr long kDefaultBulkRowset = 1000;
 
 // Native codes of communication failures, by the step that failed.
 enum CommStep : SQLINTEGER {
@@ -79,6 +81,9 @@ struct Binding {
     // How much of the current row's cached value SQLGetData has handed out.
     SQLLEN served = 0;
     bool servedWhole = false;
+    // The current row's value whole, when the block held only its first piece: its
+    // index in the statement's whole values, or -1.
+    int whole = -1;
 
     // An input parameter's value is only read, and its indicator alone gives its length.
     bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
@@ -184,6 +189,13 @@ struct Statement {
         SQLSMALLINT cType;
     };
     std::vector<BulkColumn> bulkColumns;
+    // Values of the block longer than their column's area, sent whole after it.
+    struct WholeValue {
+        std::uint32_t row;
+        std::uint32_t column;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<WholeValue> wholeValues;
     // The reply to a block request sent ahead, taken aside when another request went
     // first; `heldFailed` when it never arrived.
     bool replyHeld = false;

@@ -61,12 +61,44 @@ void learn(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN lengt
     b.cached = true;
 }
 
-// Nothing of the new row's cached values has been handed out yet.
-void newCachedRow(Statement &stmt) {
+// Nothing of the new row's cached values has been handed out yet; `blockRow` names the
+// row of the bulk block it came from, whose long values arrived whole.
+void newCachedRow(Statement &stmt, std::int64_t blockRow = -1) {
     for (Binding &b : stmt.columns) {
         b.served = 0;
         b.servedWhole = false;
+        b.whole = -1;
     }
+    if (blockRow < 0)
+        return;
+    for (std::size_t i = 0; i < stmt.wholeValues.size(); ++i) {
+        const Statement::WholeValue &w = stmt.wholeValues[i];
+        if (w.row == blockRow && w.column < stmt.columns.size())
+            stmt.columns[w.column].whole = static_cast<int>(i);
+    }
+}
+
+// The values sent whole after a block; an older server sends none.
+bool readWholeValues(Statement &stmt, Request &req) {
+    stmt.wholeValues.clear();
+    if (req.peekIndex() == 0)
+        return true;
+    std::int32_t count = 0;
+    if (!req.get32(count))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t row = 0, column = 0, length = 0;
+        if (!req.get32(row) || !req.get32(column) || !req.get32(length) || length < 0)
+            return false;
+        Statement::WholeValue w{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
+                                std::vector<unsigned char>(static_cast<std::size_t>(length) + 1)};
+        std::uint32_t got = 0;
+        if (!req.getBlock(w.bytes.data(), static_cast<std::uint32_t>(w.bytes.size()), got))
+            return false;
+        w.bytes.resize(got);
+        stmt.wholeValues.push_back(std::move(w));
+    }
+    return true;
 }
 
 std::int32_t readI32(const unsigned char *p) { return static_cast<std::int32_t>(qn::readU32(p)); }
@@ -155,6 +187,10 @@ SQLRETURN readBlock(Statement &stmt) {
     const std::uint32_t whole = got / stmt.stride;
     stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
     stmt.nextRow = 0;
+    if (!readWholeValues(stmt, req)) {
+        stmt.rowsInBlock = 0;
+        return SQL_ERROR;
+    }
     // After a full block the next one is asked for at once: the server sends it while
     // the application works through this one. Not after a block with a row that warns or
     // fails: the request would make the server forget the diagnostics of those rows.
@@ -205,7 +241,7 @@ SQLRETURN serveRow(Statement &stmt) {
         } else {
             std::memcpy(stmt.cacheBuffer.data(), row + 2, stmt.stride - 2);
             stmt.cacheState = kCacheActive;
-            newCachedRow(stmt);
+            newCachedRow(stmt, stmt.nextRow);
         }
     }
     ++stmt.nextRow;
@@ -302,7 +338,17 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
     const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
     const SQLLEN unit = cType == SQL_C_WCHAR ? 2 : 1;
     const SQLLEN area = b.getDataLength - (text ? unit : 0);
-    const SQLLEN held = ind == SQL_NULL_DATA ? 0 : (ind >= 0 ? std::min<SQLLEN>(ind, area) : area);
+    const std::vector<unsigned char> *whole =
+        b.whole >= 0 && static_cast<std::size_t>(b.whole) < stmt.wholeValues.size()
+            ? &stmt.wholeValues[static_cast<std::size_t>(b.whole)].bytes
+            : nullptr;
+    if (whole && c == SQL_SUCCESS_WITH_INFO)
+        c = SQL_SUCCESS; // nothing of it is left on the server
+    const unsigned char *source = whole ? whole->data() : at + 8;
+    const SQLLEN held = whole                  ? static_cast<SQLLEN>(whole->size())
+                        : ind == SQL_NULL_DATA ? 0
+                        : ind >= 0             ? std::min<SQLLEN>(ind, area)
+                                               : area;
     const SQLLEN rest = held - b.served;
     if (fixedLength(cType) == 0 && rest <= 0 && b.served > 0 && c == SQL_SUCCESS_WITH_INFO) {
         stmt.cacheState = kCacheExhausted;
@@ -314,14 +360,20 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
     else if (fixedLength(cType) == 0)
         piece = 0;
     if (data && ind != SQL_NULL_DATA && length > 0) {
-        std::memcpy(data, at + 8 + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
+        std::memcpy(data, source + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
         if (text && length >= piece + unit)
             std::memset(static_cast<unsigned char *>(data) + piece, 0, static_cast<std::size_t>(unit));
     }
-    if (indicator)
-        *indicator = ind == SQL_NULL_DATA || ind == SQL_NO_TOTAL || fixedLength(cType) ? ind : ind - b.served;
     const bool more = fixedLength(cType) == 0 && ind != SQL_NULL_DATA &&
-                      (piece < rest || c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL);
+                      (piece < rest || (!whole && (c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL)));
+    if (indicator) {
+        if (ind == SQL_NULL_DATA || fixedLength(cType))
+            *indicator = ind;
+        else if (ind == SQL_NO_TOTAL)
+            *indicator = whole && !more ? rest : SQL_NO_TOTAL;
+        else
+            *indicator = ind - b.served;
+    }
     b.served += std::max<SQLLEN>(piece, 0);
     if (more) {
         if (c == SQL_SUCCESS) {
@@ -343,6 +395,7 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
 void resetBulk(Statement &stmt) {
     dropAskedAhead(stmt);
     stmt.bulkColumns.clear();
+    stmt.wholeValues.clear();
     stmt.bulkLaidOut = false;
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;
