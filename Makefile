@@ -34,7 +34,7 @@ bench: build
 
 # pyodbc as it comes (fetchall, executemany), directly and through the Unicode build.
 bench-pyodbc: build
-	python3 driver/odbc/bench/pyodbc_bench.py $(BUILD)/bin $(BENCH_ARGS)
+	/usr/bin/python3 driver/odbc/bench/pyodbc_bench.py $(BUILD)/bin $(BENCH_ARGS)
 
 # Every test: the unit and end-to-end tests, then a short fuzz run.
 test: build

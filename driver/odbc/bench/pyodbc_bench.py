@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """pyodbc as it comes, directly and through the bridge (Unicode build, no keys set),
 on SQLite and a throwaway PostgreSQL cluster; prints the ratios of one run.
 
@@ -21,20 +21,24 @@ SQLITE_DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"
 PG_DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
 
 
-def write_config(tmp, binary, server_port, pg_port):
+# The back ends' data sources, which the server reads too.
+def write_sources(tmp, binary, pg_port):
     with open(os.path.join(tmp, "odbcinst.ini"), "w") as f:
         f.write(f"[Quill Net Unicode]\nDriver = {os.path.join(binary, 'libquillnetw.so')}\n\n")
         f.write(f"[SQLite3]\nDriver = {SQLITE_DRIVER}\n\n[PostgreSQL]\nDriver = {PG_DRIVER}\n")
     with open(os.path.join(tmp, "odbc.ini"), "w") as f:
         f.write(f"[sqlite]\nDriver = SQLite3\nDatabase = {os.path.join(tmp, 'bench.db')}\n\n")
-        # No BulkRowset: what a user who adds no key gets.
-        f.write(f"[bridge_sqlite]\nDriver = Quill Net Unicode\nServerDSN = sqlite\nNetworkAddr = 127.0.0.1\n"
-                f"ServerPort = {server_port}\n\n")
         if pg_port:
             f.write(f"[postgresql]\nDriver = PostgreSQL\nServername = 127.0.0.1\nPort = {pg_port}\n"
                     f"Database = postgres\nUsername = postgres\n\n")
-            f.write(f"[bridge_postgresql]\nDriver = Quill Net Unicode\nServerDSN = postgresql\n"
-                    f"NetworkAddr = 127.0.0.1\nServerPort = {server_port}\n\n")
+
+
+# The same data sources through the bridge, with no BulkRowset: what a user who adds no key gets.
+def write_bridge_sources(tmp, server_port):
+    with open(os.path.join(tmp, "odbc.ini"), "a") as f:
+        for name in ("sqlite", "postgresql"):
+            f.write(f"[bridge_{name}]\nDriver = Quill Net Unicode\nServerDSN = {name}\nNetworkAddr = 127.0.0.1\n"
+                    f"ServerPort = {server_port}\n\n")
 
 
 def start_server(binary, tmp):
@@ -101,28 +105,53 @@ def executemany(pyodbc, dsn, count, fast):
     return seconds, None
 
 
+# One measurement in a process of its own: a data source's driver may crash on it.
+def measure(kind, dsn, count):
+    proc = subprocess.run([sys.executable, os.path.abspath(__file__), "--measure", kind, dsn, str(count)],
+                          capture_output=True, text=True)
+    if proc.returncode != 0:
+        return None, "crashed (exit %d)" % proc.returncode, None
+    seconds, error, digest = proc.stdout.rstrip("\n").split("\t")
+    return (float(seconds) if not error else None), error, digest
+
+
 def run_backend(pyodbc, name, rows, inserts):
     postgres = name == "postgresql"
     print(f"\n== {name}: {rows} rows of (int, varchar(50), double); executemany of {inserts} rows")
     populate(pyodbc, name, rows, postgres)
     direct, bridge = name, "bridge_" + name
-    d, direct_rows = fetchall(pyodbc, direct)
-    b, bridge_rows = fetchall(pyodbc, bridge)
-    same = "same rows" if direct_rows == bridge_rows else "ROWS DIFFER"
-    print(f"{'fetchall()':34} direct {d:7.3f} s  bridge {b:7.3f} s  ratio {d / b:6.2f}  ({same})")
-    for fast in (False, True):
-        what = "executemany, fast_executemany" if fast else "executemany, one execute per row"
-        d, derr = executemany(pyodbc, direct, inserts, fast)
-        b, berr = executemany(pyodbc, bridge, inserts, fast)
+    for kind, what, count in (("fetchall", "fetchall()", rows),
+                              ("executemany", "executemany, one execute per row", inserts),
+                              ("fast_executemany", "executemany, fast_executemany", inserts)):
+        d, derr, ddigest = measure(kind, direct, count)
+        b, berr, bdigest = measure(kind, bridge, count)
         if derr or berr:
-            print(f"{what:34} direct {derr or 'ok'}; bridge refused: {berr or 'ok'}")
+            print(f"{what:34} direct: {derr or '%.3f s' % d}; bridge: {berr or '%.3f s' % b}")
             continue
+        same = "same rows" if ddigest == bdigest else "ROWS DIFFER"
         print(f"{what:34} direct {d:7.3f} s  bridge {b:7.3f} s  ratio {d / b:6.2f}  "
-              f"({b / inserts * 1e6:.0f} us per row through the bridge)")
-    sys.stdout.flush()
+              f"({b / count * 1e6:.1f} us per row through the bridge; {same})")
+        sys.stdout.flush()
+
+
+def measure_here(kind, dsn, count):
+    import hashlib
+    import pyodbc
+    pyodbc.pooling = False
+    if kind == "fetchall":
+        seconds, rows = fetchall(pyodbc, dsn)
+        if len(rows) != count:
+            return None, "read %d rows of %d" % (len(rows), count), ""
+        return seconds, "", hashlib.sha1(repr([tuple(r) for r in rows]).encode()).hexdigest()
+    seconds, error = executemany(pyodbc, dsn, count, kind == "fast_executemany")
+    return seconds, error or "", ""
 
 
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--measure":
+        seconds, error, digest = measure_here(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+        print("%s\t%s\t%s" % (seconds or 0, error.replace("\t", " "), digest))
+        return
     p = argparse.ArgumentParser()
     p.add_argument("bin")
     p.add_argument("--rows", type=int, default=200000)
@@ -131,6 +160,7 @@ def main():
     a = p.parse_args()
     binary = os.path.abspath(a.bin)
     tmp = tempfile.mkdtemp(prefix="qn-pybench-")
+    os.chmod(tmp, 0o755)  # the cluster's folder inside it belongs to the postgres user
     pg_dir = os.path.join(tmp, "pg")
     server = None
     try:
@@ -141,10 +171,11 @@ def main():
                 pg_port = int(open(os.path.join(pg_dir, "port")).read())
             else:
                 print("PostgreSQL not available: skipped")
-        server, port = start_server(binary, tmp)
-        write_config(tmp, binary, port, pg_port)
+        write_sources(tmp, binary, pg_port)
         os.environ["ODBCSYSINI"] = tmp
         os.environ["ODBCINI"] = os.path.join(tmp, "odbc.ini")
+        server, port = start_server(binary, tmp)
+        write_bridge_sources(tmp, port)
         import pyodbc
         pyodbc.pooling = False
         load = os.getloadavg()[0]
