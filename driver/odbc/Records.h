@@ -181,7 +181,7 @@ struct Statement {
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
     std::vector<unsigned char> block;
-    // With bound columns: each laid-out column as it was bound when the layout was made.
+    // Each laid-out column as it was bound (or learned) when the layout was made.
     struct BulkColumn {
         std::size_t column;
         std::uint32_t offset;
@@ -189,6 +189,7 @@ struct Statement {
         SQLSMALLINT cType;
     };
     std::vector<BulkColumn> bulkColumns;
+    std::vector<unsigned char> packedBlock; // a compact block as it arrived
     // Values of the block longer than their column's area, sent whole after it.
     struct WholeValue {
         std::uint32_t row;

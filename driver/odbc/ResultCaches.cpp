@@ -115,9 +115,8 @@ bool layOutBulk(Statement &stmt) {
         if (bound ? !b.bound() : !b.cached)
             continue;
         b.offset = next;
-        if (bound)
-            stmt.bulkColumns.push_back({i, next, b.length, b.cType});
         const SQLLEN width = bound ? std::max<SQLLEN>(b.length, 0) : b.getDataLength;
+        stmt.bulkColumns.push_back({i, next, width, bound ? b.cType : b.learnedCType});
         next += 8 + static_cast<std::uint32_t>(width);
         any = true;
     }
@@ -142,6 +141,47 @@ bool layOutBulk(Statement &stmt) {
     return true;
 }
 
+// Bytes of a value in a compact block, as the server counts them.
+std::size_t compactBytes(SQLSMALLINT cType, std::int32_t indicator, SQLLEN length) {
+    const auto whole = static_cast<std::size_t>(std::max<SQLLEN>(length, 0));
+    const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
+    if (!text && cType != SQL_C_BINARY)
+        return whole;
+    if (indicator == SQL_NULL_DATA)
+        return 0;
+    if (indicator < 0)
+        return whole;
+    const std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
+    return std::min(static_cast<std::size_t>(indicator) + terminator, whole);
+}
+
+// Lays a compact block's rows out at the block's fixed stride; the number of whole rows.
+std::uint32_t unpackBlock(Statement &stmt, std::uint32_t rows) {
+    const unsigned char *in = stmt.packedBlock.data();
+    const std::size_t size = stmt.packedBlock.size();
+    std::size_t at = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        unsigned char *row = stmt.block.data() + static_cast<std::size_t>(r) * stmt.stride;
+        if (at + 2 > size)
+            return r;
+        std::memcpy(row, in + at, 2);
+        at += 2;
+        const std::int16_t code = readI16(row);
+        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO)
+            continue;
+        for (const Statement::BulkColumn &c : stmt.bulkColumns) {
+            if (at + 8 > size)
+                return r;
+            const std::size_t n = compactBytes(c.cType, readI32(in + at), c.length);
+            if (at + 8 + n > size || 2 + c.offset + 8 + n > stmt.stride)
+                return r;
+            std::memcpy(row + 2 + c.offset, in + at, 8 + n);
+            at += 8 + n;
+        }
+    }
+    return rows;
+}
+
 bool rowsAllSucceeded(const Statement &stmt) {
     for (std::uint32_t r = 0; r < stmt.rowsInBlock; ++r)
         if (readI16(stmt.block.data() + static_cast<std::size_t>(r) * stmt.stride) != SQL_SUCCESS)
@@ -162,7 +202,7 @@ SQLRETURN readBlock(Statement &stmt) {
     } else {
         if (!req.begin(static_cast<int>(qn::kBulkFetchRequest)))
             return SQL_ERROR;
-        req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize));
+        req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize)).i32(1);
         rc = req.run();
     }
     if (!req.ok())
@@ -180,12 +220,21 @@ SQLRETURN readBlock(Statement &stmt) {
     if (!req.get32(count))
         return SQL_ERROR;
     std::uint32_t got = 0;
-    if (!req.getBlock(stmt.block.data(), static_cast<std::uint32_t>(stmt.block.size()), got)) {
+    // A compact block (index 2) holds only the used bytes of each value.
+    const bool packed = req.peekIndex() == 2;
+    stmt.packedBlock.resize(packed ? stmt.block.size() : 0);
+    if (!req.getBlock(packed ? stmt.packedBlock.data() : stmt.block.data(),
+                      static_cast<std::uint32_t>(stmt.block.size()), got, packed ? 2 : 1)) {
         stmt.cacheState = kCacheOff;
         return SQL_ERROR;
     }
-    const std::uint32_t whole = got / stmt.stride;
-    stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
+    const std::uint32_t rows = count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    std::uint32_t whole = got / stmt.stride;
+    if (packed) {
+        stmt.packedBlock.resize(got);
+        whole = unpackBlock(stmt, std::min(rows, stmt.rowsPerBlock));
+    }
+    stmt.rowsInBlock = std::min(rows, whole);
     stmt.nextRow = 0;
     if (!readWholeValues(stmt, req)) {
         stmt.rowsInBlock = 0;
@@ -195,7 +244,7 @@ SQLRETURN readBlock(Statement &stmt) {
     // the application works through this one. Not after a block with a row that warns or
     // fails: the request would make the server forget the diagnostics of those rows.
     if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock && rowsAllSucceeded(stmt))
-        askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize));
+        askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize), 1);
     return rc;
 }
 

@@ -78,6 +78,9 @@ struct Statement {
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;
+  // The client takes blocks whose values carry only their used bytes (see BulkFetch.cpp).
+  bool bulkCompact = false;
+  std::vector<uint8_t> compactBlock;
   // The back end fetches a block's rows one by one into a slot of a ring: while one
   // slot is encoded for the client, a reader thread fetches the next blocks into the
   // others.

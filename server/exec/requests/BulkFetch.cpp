@@ -108,6 +108,17 @@ bool cut(int terminator, SQLLEN indicator, size_t length) {
   return indicator >= 0 && size_t(indicator) + size_t(terminator) > length;
 }
 
+// Bytes of a value a compact block carries: a text value up to its terminator, a
+// binary one up to its length, and all of any other type's area. The client computes
+// the same from the indicator to find the next value.
+size_t compactBytes(int16_t cType, SQLLEN indicator, size_t length) {
+  const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
+  if (!text && cType != SQL_C_BINARY) return length;
+  if (indicator == SQL_NULL_DATA) return 0;
+  if (indicator < 0) return length;
+  return std::min(size_t(indicator) + (cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0), length);
+}
+
 int16_t rowCode(SQLUSMALLINT status) {
   switch (status) {
     case SQL_ROW_SUCCESS:
@@ -138,10 +149,17 @@ int16_t encodeBlock(ExecSession& session, Statement& st, ItemWriter& out) {
     writeOutputParameters(st, out);
   }
   out.putLong(int32_t(count));
-  uint8_t* block = out.reserveBinary(count * st.bulkStride);
+  // A compact block (index 2) packs each row's values one after the other.
+  std::vector<uint8_t>& packed = st.compactBlock;
+  packed.clear();
+  uint8_t* block = nullptr;
+  if (st.bulkCompact) packed.resize(count * st.bulkStride);
+  else block = out.reserveBinary(count * st.bulkStride);
+  size_t used = 0;
   bool truncated = false;
   for (size_t r = 0; r < count; ++r) {
-    uint8_t* row = block + r * st.bulkStride;
+    uint8_t* row = st.bulkCompact ? packed.data() + used : block + r * st.bulkStride;
+    used += 2;
     const uint8_t* from = slot.buffer.data() + r * a.rowSize;
     int16_t rc = rowCode(slot.status[r]);
     // Without bindings a cut value is the SQLGetData call's warning, not the fetch's:
@@ -155,12 +173,17 @@ int16_t encodeBlock(ExecSession& session, Statement& st, ItemWriter& out) {
       std::memcpy(&indicator, from + a.at[i], kIndicator);
       int16_t columnCode = slot.codes[r * st.bulkLayout.size() + i];
       truncated |= columnCode != SQL_SUCCESS;
-      uint8_t* to = row + 2 + c.offset;
-      writeU32(to, uint32_t(int32_t(std::clamp<SQLLEN>(indicator, INT32_MIN, INT32_MAX))));
+      const int32_t sent = int32_t(std::clamp<SQLLEN>(indicator, INT32_MIN, INT32_MAX));
+      const size_t bytes = st.bulkCompact ? compactBytes(c.cType, sent, c.length) : c.length;
+      uint8_t* to = st.bulkCompact ? packed.data() + used : row + 2 + c.offset;
+      writeU32(to, uint32_t(sent));
       writeU16(to + 4, uint16_t(columnCode));
-      std::memcpy(to + 8, from + a.at[i] + kIndicator, c.length);
+      writeU16(to + 6, 0);
+      std::memcpy(to + 8, from + a.at[i] + kIndicator, bytes);
+      used += 8 + bytes;
     }
   }
+  if (st.bulkCompact) out.putBinary(packed.data(), used, 2);
   // Then each value longer than its column's area, whole: row, column, length, bytes.
   if (count > 0 && !slot.whole.empty()) {
     out.putLong(int32_t(slot.whole.size()));
@@ -189,6 +212,7 @@ int16_t sendNext(ExecSession& s, Statement& st, ItemWriter& out) {
 int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
   Statement& st = s.statement(in);
   int32_t wanted = in.getLong();
+  st.bulkCompact = in.peekIndex() != 0 && in.getLong() == 1;
   auto& a = st.bulkArray;
   if (st.bulkRowset == 0 || wanted < 1) {
     endBulkArrays(s, st);
