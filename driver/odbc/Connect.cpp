@@ -7,6 +7,8 @@
 #include "Request.h"
 #include "SessionGlue.h"
 
+#include "driver/setup/core/SetupRecord.h"
+
 #include <odbcinst.h>
 
 #include <algorithm>
@@ -95,7 +97,7 @@ void readConnectBlocks(Connection &conn, Request &req) {
 // the key blocks of the default size are read; 0 turns bulk reading off.
 void applyBulkKey(Connection &conn, const std::string &key) {
     conn.bulkFromKey = false;
-    const std::string value = key.empty() ? std::to_string(kDefaultBulkRowset) : key;
+    const std::string value = key.empty() ? std::to_string(qn::setup::kDefaultBulkRowset) : key;
     char *end = nullptr;
     const long rows = std::strtol(value.c_str(), &end, 10);
     if (*end != 0 || rows < 2 || rows > 1000000 || conn.bulkRead != 0 || conn.rowsetSize != 1 ||

@@ -19,8 +19,6 @@ namespace qn::odbc {
 constexpr SQLUSMALLINT SQL_DEFERRED_BIND = 4286;
 constexpr SQLUSMALLINT SQL_ENABLE_BULK_READ = 4287;
 constexpr SQLINTEGER kNotCapableNative = 21000;
-// Rows per block for a data source without a BulkRowset key.
-constexpr long kDefaultBulkRowset = 1000;
 
 // Native codes of communication failures, by the step that failed.
 enum CommStep : SQLINTEGER {
