@@ -155,31 +155,9 @@ std::size_t compactBytes(SQLSMALLINT cType, std::int32_t indicator, SQLLEN lengt
     return std::min(static_cast<std::size_t>(indicator) + terminator, whole);
 }
 
-// Lays a compact block's rows out at the block's fixed stride; the number of whole rows.
 std::uint32_t unpackBlock(Statement &stmt, std::uint32_t rows) {
-    const unsigned char *in = stmt.packedBlock.data();
-    const std::size_t size = stmt.packedBlock.size();
-    std::size_t at = 0;
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        unsigned char *row = stmt.block.data() + static_cast<std::size_t>(r) * stmt.stride;
-        if (at + 2 > size)
-            return r;
-        std::memcpy(row, in + at, 2);
-        at += 2;
-        const std::int16_t code = readI16(row);
-        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO)
-            continue;
-        for (const Statement::BulkColumn &c : stmt.bulkColumns) {
-            if (at + 8 > size)
-                return r;
-            const std::size_t n = compactBytes(c.cType, readI32(in + at), c.length);
-            if (at + 8 + n > size || 2 + c.offset + 8 + n > stmt.stride)
-                return r;
-            std::memcpy(row + 2 + c.offset, in + at, 8 + n);
-            at += 8 + n;
-        }
-    }
-    return rows;
+    return unpackCompactBlock(stmt.packedBlock.data(), stmt.packedBlock.size(), rows, stmt.bulkColumns, stmt.stride,
+                              stmt.block.data());
 }
 
 bool rowsAllSucceeded(const Statement &stmt) {
@@ -306,6 +284,32 @@ SQLRETURN serveRow(Statement &stmt) {
 }
 
 } // namespace
+
+std::uint32_t unpackCompactBlock(const unsigned char *in, std::size_t size, std::uint32_t rows,
+                                 const std::vector<Statement::BulkColumn> &columns, std::uint32_t stride,
+                                 unsigned char *out) {
+    std::size_t at = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        unsigned char *row = out + static_cast<std::size_t>(r) * stride;
+        if (at + 2 > size || stride < 2)
+            return r;
+        std::memcpy(row, in + at, 2);
+        at += 2;
+        const std::int16_t code = readI16(row);
+        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO)
+            continue;
+        for (const Statement::BulkColumn &c : columns) {
+            if (at + 8 > size)
+                return r;
+            const std::size_t n = compactBytes(c.cType, readI32(in + at), c.length);
+            if (at + 8 + n > size || std::size_t(2) + c.offset + 8 + n > stride)
+                return r;
+            std::memcpy(row + 2 + c.offset, in + at, 8 + n);
+            at += 8 + n;
+        }
+    }
+    return rows;
+}
 
 bool boundColumnsUsable(Statement &stmt) {
     for (const Binding &b : stmt.columns)
