@@ -9,7 +9,7 @@ FUZZ_SECONDS      ?= 30
 FUZZ_LONG_SECONDS ?= 1800
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench clean
+.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench bench-pyodbc clean
 
 all: build
 
@@ -31,6 +31,10 @@ run: build
 # PostgreSQL cluster); not part of the tests. BENCH_ARGS passes options, e.g. --rows 100000.
 bench: build
 	$(BUILD)/bin/odbc_bench $(BENCH_ARGS)
+
+# pyodbc as it comes (fetchall, executemany), directly and through the Unicode build.
+bench-pyodbc: build
+	/usr/bin/python3 driver/odbc/bench/pyodbc_bench.py $(BUILD)/bin $(BENCH_ARGS)
 
 # Every test: the unit and end-to-end tests, then a short fuzz run.
 test: build

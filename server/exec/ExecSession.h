@@ -80,15 +80,27 @@ struct Statement {
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;
-  // The back end fetches a block's rows in one call into row-wise bound arrays. The
-  // arrays form a ring of slots: while one is encoded for the client, a reader thread
-  // fetches the next blocks into the others.
+  // The client takes blocks whose values carry only their used bytes (see BulkFetch.cpp).
+  bool bulkCompact = false;
+  std::vector<uint8_t> compactBlock;
+  // The back end fetches a block's rows one by one into a slot of a ring: while one
+  // slot is encoded for the client, a reader thread fetches the next blocks into the
+  // others.
   struct BulkSlot {
     std::vector<uint8_t> buffer;  // rows × rowSize
     std::vector<SQLUSMALLINT> status;
     SQLULEN fetched = 0;
     int16_t code = 0;    // of the back end's fetch
     ErrorQueue errors;   // its diagnostics
+    // Each value's code, and whole the values read with SQLGetData that are longer
+    // than the client's first buffer.
+    std::vector<int16_t> codes;  // rows × layout columns
+    struct Whole {
+      uint32_t row;
+      uint16_t column;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Whole> whole;
   };
   struct BulkArray {
     bool active = false;  // slots are sized for `rows` below
@@ -97,6 +109,10 @@ struct Statement {
     std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
     std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<BulkSlot> slots;
+    bool reads = false;       // values read with SQLGetData, else bound
+    SQLLEN offset = 0;        // bind offset: the slot row the next fetch fills
+    SQLUSMALLINT rowStatus = 0;
+    SQLULEN rowsFetched = 0;
     size_t bound = SIZE_MAX;  // slot the back end's bindings point into
     size_t next = 0;          // slot the next block is encoded from
     size_t filled = 0;        // slots fetched ahead, from `next` on; guarded by the reader
