@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <functional>
 
@@ -27,14 +28,31 @@ using namespace gw;
 
 namespace {
 
-std::vector<double> timed(int runs, const std::function<void()>& f)
+// Wall-clock samples; the CPU time of the same runs (this process and its children) is kept
+// beside them, since the machine may be shared and the wall clock then counts waiting.
+struct Samples {
+    std::vector<double> wall, cpu;
+};
+
+double cpuMs()
 {
-    std::vector<double> samples;
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
+
+Samples timed(int runs, const std::function<void()>& f)
+{
+    Samples samples;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
+        const double cpu0 = cpuMs();
         t.start();
         f();
-        samples.push_back(bench::ms(t));
+        samples.wall.push_back(bench::ms(t));
+        samples.cpu.push_back(cpuMs() - cpu0);
     }
     return samples;
 }
@@ -50,6 +68,12 @@ void dropIndexes(Database& db)
     for (const QString& name : reportIndexNames())
         sqlite3_exec(db.handle(), QStringLiteral("DROP INDEX IF EXISTS %1").arg(name).toUtf8().constData(), nullptr,
                      nullptr, nullptr);
+}
+
+void show(const char* what, const Samples& s)
+{
+    bench::report(what, s.wall);
+    std::printf("%-52s cpu  median %8.3f ms\n", "", median(s.cpu));
 }
 
 } // namespace
@@ -112,10 +136,10 @@ int main(int argc, char** argv)
     std::printf("dashboard lists: %d rows (%zu/%zu/%zu/%zu/%zu)\n", lists.total(), lists.lists[0].size(),
                 lists.lists[1].size(), lists.lists[2].size(), lists.lists[3].size(), lists.lists[4].size());
     bench::report("index creation, once per older file", {createMs});
-    bench::report("todo statements without indexes (table scans)", listsScan);
-    bench::report("todo statements with indexes", listsStatements);
-    bench::report("loadDashboard (with indexes)", listsIndexed);
-    std::printf("  ratio scan / indexed: %.1fx\n", median(listsScan) / median(listsStatements));
+    show("todo statements without indexes (table scans)", listsScan);
+    show("todo statements with indexes", listsStatements);
+    show("loadDashboard (with indexes)", listsIndexed);
+    std::printf("  ratio scan / indexed: %.1fx\n", median(listsScan.wall) / median(listsStatements.wall));
 
     ReportOptions month;
     ReportOptions week;
@@ -125,11 +149,11 @@ int main(int argc, char** argv)
     const auto reportWeek = timed(10, [&] { report = buildSalesReport(*db, week, now); });
     std::printf("report: %zu weeks, %d ended, %d sold, revenue %s\n", report.periods.size(), report.total.ended,
                 report.total.sold, qPrintable(report.total.revenue.toFixed(2)));
-    bench::report("sales report, all items, by month", reportMonth);
-    bench::report("sales report, all items, by week", reportWeek);
+    show("sales report, all items, by month", reportMonth);
+    show("sales report, all items, by week", reportWeek);
     dropIndexes(*db);
     const auto reportNoIndex = timed(5, [&] { report = buildSalesReport(*db, month, now); dropIndexes(*db); });
-    bench::report("sales report by month without indexes (+ their creation)", reportNoIndex);
+    show("sales report by month without indexes (+ their creation)", reportNoIndex);
     ensureReportIndexes(*db);
 
     // The windows from construction until shown and painted.
@@ -143,10 +167,10 @@ int main(int argc, char** argv)
         });
     };
     Database* raw = db.get();
-    bench::report("dashboard window open (lists + paint)", windowOpen([&] {
+    show("dashboard window open (lists + paint)", windowOpen([&] {
                       return std::make_unique<DashboardWindow>([raw] { return raw; });
                   }));
-    bench::report("sales report window open (report + chart + paint)", windowOpen([&] {
+    show("sales report window open (report + chart + paint)", windowOpen([&] {
                       return std::make_unique<SalesReportWindow>([raw] { return raw; });
                   }));
     db.reset();
@@ -166,10 +190,10 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "gavwis2 %s failed\n", qPrintable(args.join(' ')));
             });
         };
-        bench::report("gavwis2 todo (whole process)", runProcess({QStringLiteral("todo"), QStringLiteral("--database"), path}));
-        bench::report("gavwis2 report (whole process)",
+        show("gavwis2 todo (whole process)", runProcess({QStringLiteral("todo"), QStringLiteral("--database"), path}));
+        show("gavwis2 report (whole process)",
                       runProcess({QStringLiteral("report"), QStringLiteral("--database"), path}));
-        bench::report("gavwis2 --help (process start alone)", runProcess({QStringLiteral("--help")}));
+        show("gavwis2 --help (process start alone)", runProcess({QStringLiteral("--help")}));
     }
     return 0;
 }
