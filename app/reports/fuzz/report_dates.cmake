@@ -1,5 +1,6 @@
 # The report's date readers under libFuzzer (GW_FUZZ builds only): the dates of the command
 # line and the window, and the stored dates read straight from a database file.
+find_package(Qt6 REQUIRED COMPONENTS Core)
 add_library(gw_report_dates_fuzzed STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../core/ReportIndexes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../core/SalesReport.cpp
