@@ -128,6 +128,13 @@ void DashboardWindow::showEvent(QShowEvent* event)
     refresh();
 }
 
+void DashboardWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        refresh();
+}
+
 bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
