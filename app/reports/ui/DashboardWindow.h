@@ -5,6 +5,7 @@
 #include "Dashboard.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +47,7 @@ private:
     QSpinBox* days_;
     QLabel* summary_;
     QPushButton* open_;
+    QElapsedTimer sinceRefresh_;
 };
 
 } // namespace gw
