@@ -127,7 +127,7 @@ include(CPack)
 if(TARGET gavwis2 AND TARGET quillnet)
   add_test(NAME package_install_test
            COMMAND bash ${GW_DIST_DIR}/tests/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  set_tests_properties(package_install_test PROPERTIES TIMEOUT 180)
+  set_tests_properties(package_install_test PROPERTIES TIMEOUT 180 RESOURCE_LOCK gw_install_tree)
   add_test(NAME package_deb_test COMMAND bash ${GW_DIST_DIR}/tests/deb_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(package_deb_test PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL ON)
 endif()
