@@ -77,8 +77,10 @@ chroot "$root" /bin/sh -eu -c '
     ! ls /etc/systemd/system/*.wants/quillnet-server.service > /dev/null 2>&1 || fail "the server unit is enabled"
     HOME=/tmp/home XDG_RUNTIME_DIR=/tmp gavwis2 --help | grep -q "Commands:" || fail "gavwis2 --help"
     mkdir -p /tmp/home
-    HOME=/tmp/home XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen GW_SKIP_SPLASH_PAUSE=1 GW_CLOSE_WHEN_SHOWN=1 \
-        GW_PROMPT_STDERR=1 timeout 60 gavwis2 2>&1 | grep -q "shown frmItems" || fail "the program did not start"
+    out=$(HOME=/tmp/home XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen GW_SKIP_SPLASH_PAUSE=1 \
+          GW_CLOSE_WHEN_SHOWN=1 GW_PROMPT_STDERR=1 timeout 60 gavwis2 2>&1) || fail "the program failed: $out"
+    echo "$out" | grep -q "shown frmItems" || fail "the program did not start: $out"
+    ! echo "$out" | grep -q "not registered" || fail "the program misses its controls: $out"
     [ -f /tmp/home/.local/share/gavelwise/gw2.mdb ] || fail "no per-user folder"
     dpkg --purge quillnet-odbc > /debs/purge.log 2>&1 || { cat /debs/purge.log; fail "purge failed"; }
     ! odbcinst -q -d -n "Quill Net Internet Driver" > /dev/null 2>&1 || fail "the driver is still registered"

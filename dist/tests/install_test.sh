@@ -69,7 +69,7 @@ status=$?
 set -e
 [ $status -eq 0 ] || fail "the installed program exited $status: $out"
 echo "$out" | grep -q "shown frmItems" || fail "the main window was not shown: $out"
-echo "$out" | grep -q "^message" && fail "the program reported a problem: $out"
+echo "$out" | grep -q -e "^message" -e "not registered" && fail "the program reported a problem: $out"
 data=$home/.local/share/gavelwise
 for f in gw2.mdb standard.adt logormsm.gif Backgr/stars.png; do
     [ -f "$data/$f" ] || fail "the per-user folder lacks $f"
