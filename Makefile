@@ -9,7 +9,7 @@ FUZZ_SECONDS      ?= 30
 FUZZ_LONG_SECONDS ?= 1800
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench bench-pyodbc clean
+.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench bench-pyodbc package clean
 
 all: build
 
@@ -40,6 +40,11 @@ bench-pyodbc: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+# Debian packages (gavelwise, quillnet-odbc, quillnet-server) into $(BUILD), for the prefix /usr.
+package: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 # Same tests under the address and undefined-behaviour sanitizers.
 sanitize: setup
