@@ -78,6 +78,12 @@ int updatePerRowSearch(Database& db, const std::vector<market::SellerRow>& rows,
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    {
+        // Figures on a shared machine: the load says how much of them is waiting for a core.
+        QFile load(QStringLiteral("/proc/loadavg"));
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("load average %s", load.readLine().constData());
+    }
     QTemporaryDir dir;
     const int rows = market::MaxSellerRows;
     const QString dbPath = dir.filePath("gw2.mdb");

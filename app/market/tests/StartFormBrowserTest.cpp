@@ -70,7 +70,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     ListingInput& li = in.listing;
     li.themesetPath = dir.filePath("standard.adt");
     li.themeName = "Default";
-    li.item.shortDescription = "Cobalt \"Vase\" <signed> & boxed";
+    li.item.shortDescription = "Cobalt \"Vase\" <signed> & boxed, caf\u00e9 \u00a35 \u20ac";
     li.item.description = "Tall vase.\r\nNo chips &amp; no cracks; see <b>photos</b> & ask \"anything\".";
     li.item.pictures = {"C:\\Pics\\vase one.jpg", "", ""};
     li.item.reserve = "25";
@@ -96,7 +96,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     StartFormValues& f = in.form;
     f.sellerId = "seller\"7";
     f.password = "pa<ss>&amp;";
-    f.location = "O'Hare \"North\"";
+    f.location = "O'Hare \"North\" M\u00fcnchen";
     f.reserve = "25";
     f.minBid = "9.99";
     f.length = "10";
@@ -135,7 +135,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     EXPECT_EQ(v["userid"].toString(), "seller\"7");
     EXPECT_EQ(v["pass"].toString(), "pa<ss>&amp;");
     EXPECT_EQ(v["title"].toString(), li.item.shortDescription);
-    EXPECT_EQ(v["location"].toString(), "O'Hare \"North\"");
+    EXPECT_EQ(v["location"].toString(), QString::fromUtf8("O'Hare \"North\" M\u00fcnchen"));
     EXPECT_EQ(v["region"].toString(), "14");
     EXPECT_EQ(v["country"].toString(), "2");
     EXPECT_EQ(v["reserve"].toString(), "25");

@@ -102,7 +102,7 @@ TEST_F(StatusCli, ItemStatusUpdatesTheRecord)
     EXPECT_EQ(money(1, "SalePrice"), "0");
     EXPECT_TRUE(field(2, "LastChecked").isNull());
     EXPECT_EQ(gw::test::readBytes(dir.filePath("temp.htm")),
-              (gw::test::fixturePage("item_running.htm") + "\r\n").toUtf8());
+              "\xEF\xBB\xBF" + (gw::test::fixturePage("item_running.htm") + "\r\n").toUtf8());
 }
 
 TEST_F(StatusCli, ClosedItemAndInvalidItem)
