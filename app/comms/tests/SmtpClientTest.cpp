@@ -241,6 +241,22 @@ TEST_F(TlsPeers, StartTlsWithLoginDeliversTheMessage)
     }
 }
 
+TEST(SmtpClient, LoginWithoutTlsWhenTheServerAllowsIt)
+{
+    SmtpPeer peer({"--auth", "login"});
+    SmtpSettings s = settingsFor(peer);
+    s.userName = QStringLiteral("seller");
+    s.password = QStringLiteral("s3cret");
+    SmtpClient client;
+    const SmtpResult r = client.sendAndWait(s, sample());
+    ASSERT_TRUE(r.ok()) << r.code << " " << r.serverReply.toStdString();
+    const auto mails = peer.messages(1);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_FALSE(mails[0].tls);
+    EXPECT_EQ(mails[0].login, QStringLiteral("seller"));
+    EXPECT_EQ(mails[0].data, SampleBytes);
+}
+
 TEST_F(TlsPeers, SmtpsWithPlainLoginDeliversTheMessage)
 {
     SmtpPeer peer(tlsArgs("smtps", "plain"));
