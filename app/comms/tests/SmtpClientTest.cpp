@@ -408,6 +408,20 @@ TEST(SmtpClient, ServerThatNeverAnswersTimesOut)
                     .endsWith(QStringLiteral(":\r\n\r\nOperation timed out.  Waiting for response from server.")));
 }
 
+TEST(SmtpClient, ServerThatStopsAnsweringMidwayTimesOut)
+{
+    for (const char* stage : {"mail", "rcpt", "eod"}) {
+        SmtpPeer peer({"--mode", "fail", "--stage", stage, "--code", "hang"});
+        SmtpSettings s = settingsFor(peer);
+        s.timeoutMs = 1000;
+        SmtpClient client;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(client.sendAndWait(s, sample()).code, smtpcode::TimedOut) << stage;
+        EXPECT_LT(t.elapsed(), 8000) << stage;
+    }
+}
+
 TEST(SmtpClient, AbortEndsAWaitAtOnceAndTheEventLoopKeepsRunning)
 {
     SmtpPeer peer({"--mode", "silent"});
