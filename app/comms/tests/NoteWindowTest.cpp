@@ -222,6 +222,26 @@ TEST_F(NoteWindowTest, AbortEndsASendToASilentServerAndTheWindowKeepsAnswering)
     EXPECT_EQ(subject->text(), QStringLiteral("typed while sending"));
 }
 
+TEST_F(NoteWindowTest, ClosingTheWindowDuringASendEndsItWithoutADate)
+{
+    SmtpPeer peer({"--mode", "silent"});
+    values().RemoteSMTPPort = peer.portText();
+    writeSetting(keys::SMTPTimeout, QStringLiteral("60"));
+    NoteWindow* w = runNoteCommand(NoteKind::PaymentReceived, ctx);
+    ASSERT_NE(w, nullptr);
+    w->send();
+    QTest::qWait(200);
+    ASSERT_TRUE(w->isSending());
+    QElapsedTimer t;
+    t.start();
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NoteWindow::current(), nullptr);
+    EXPECT_LT(t.elapsed(), 3000);
+    QTest::qWait(100);
+    EXPECT_TRUE(dated.isEmpty());
+}
+
 TEST_F(NoteWindowTest, ClosingTheShippedNoteOpensTheCleanupOnce)
 {
     int cleanups = 0;
