@@ -1,0 +1,22 @@
+# Picture transfer by FTP: the libcurl client and one transfer run (gw_ftp_core), the FTP
+# window and the main window's Upload Images (gw_ftp_ui), and the "upload" and
+# "remove-images" commands of the command line (gw_ftp_cli).
+find_package(CURL REQUIRED)
+set(GW_FTP_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(gw_ftp_core STATIC
+  ${GW_FTP_DIR}/core/FtpClient.cpp
+  ${GW_FTP_DIR}/core/FtpCodes.cpp
+  ${GW_FTP_DIR}/core/FtpTransfer.cpp
+)
+target_include_directories(gw_ftp_core PUBLIC ${GW_FTP_DIR}/core)
+target_link_libraries(gw_ftp_core PUBLIC gw_shell_core Qt6::Core PRIVATE CURL::libcurl)
+gw_warnings(gw_ftp_core)
+
+# Tests against a local pyftpdlib server the tests start (127.0.0.1, a free port).
+set(GW_FTP_TEST_DEFS GW_FTP_PEER="${GW_FTP_DIR}/tests/ftp_peer.py")
+gw_add_test(NAME ftp_client_test
+  SOURCES ${GW_FTP_DIR}/tests/FtpClientTest.cpp ${GW_FTP_DIR}/tests/FtpTestMain.cpp
+  LIBS gw_ftp_core gw_test_support GTest::gtest Qt6::Test
+  TIMEOUT 240)
+target_compile_definitions(ftp_client_test PRIVATE ${GW_FTP_TEST_DEFS})
