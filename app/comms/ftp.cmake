@@ -5,6 +5,7 @@ find_package(CURL REQUIRED)
 set(GW_FTP_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 add_library(gw_ftp_core STATIC
+  ${GW_FTP_DIR}/core/FtpCallers.cpp
   ${GW_FTP_DIR}/core/FtpClient.cpp
   ${GW_FTP_DIR}/core/FtpCodes.cpp
   ${GW_FTP_DIR}/core/FtpTransfer.cpp
@@ -13,6 +14,14 @@ target_include_directories(gw_ftp_core PUBLIC ${GW_FTP_DIR}/core)
 target_link_libraries(gw_ftp_core PUBLIC gw_shell_core Qt6::Core PRIVATE CURL::libcurl)
 gw_warnings(gw_ftp_core)
 
+add_library(gw_ftp_ui STATIC
+  ${GW_FTP_DIR}/ui/FtpWindow.cpp
+)
+target_include_directories(gw_ftp_ui PUBLIC ${GW_FTP_DIR}/ui)
+target_link_libraries(gw_ftp_ui PUBLIC gw_ftp_core gw_listing_ui gw_items_ui gw_shell_core Qt6::Widgets)
+gw_warnings(gw_ftp_ui)
+set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_ftp_ui)
+
 # Tests against a local pyftpdlib server the tests start (127.0.0.1, a free port).
 set(GW_FTP_TEST_DEFS GW_FTP_PEER="${GW_FTP_DIR}/tests/ftp_peer.py")
 gw_add_test(NAME ftp_client_test
@@ -20,3 +29,8 @@ gw_add_test(NAME ftp_client_test
   LIBS gw_ftp_core gw_test_support GTest::gtest Qt6::Test
   TIMEOUT 240)
 target_compile_definitions(ftp_client_test PRIVATE ${GW_FTP_TEST_DEFS})
+gw_add_test(NAME ftp_window_test
+  SOURCES ${GW_FTP_DIR}/tests/FtpWindowTest.cpp
+  LIBS gw_ftp_ui gw_options_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+  TIMEOUT 240)
+target_compile_definitions(ftp_window_test PRIVATE ${GW_FTP_TEST_DEFS})

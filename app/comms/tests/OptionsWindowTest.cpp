@@ -134,8 +134,7 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     EXPECT_EQ(child<QLineEdit>(w, "txtLocation")->maxLength(), 100);
     EXPECT_EQ(child<QLineEdit>(w, "txtLinkName", 9)->maxLength(), 20);
 
-    // FTP waits for its client; the mail test is there.
-    EXPECT_FALSE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(w, "cmdTestMail")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "cmdApply")->isVisible());
     EXPECT_TRUE(child<QPushButton>(w, "cmdOk")->isDefault());

@@ -50,6 +50,7 @@ public:
     void ok();
     void apply();
     void testMail();
+    void testFtp();
     void showHostDirHelp();
     void showWebRootHelp();
     void openPageLocations();
