@@ -22,6 +22,12 @@ target_link_libraries(gw_ftp_ui PUBLIC gw_ftp_core gw_listing_ui gw_items_ui gw_
 gw_warnings(gw_ftp_ui)
 set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_ftp_ui)
 
+add_library(gw_ftp_cli STATIC ${GW_FTP_DIR}/cli/FtpCommands.cpp)
+target_include_directories(gw_ftp_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
+target_link_libraries(gw_ftp_cli PUBLIC gw_ftp_core gw_items_core gw_cli gw_shell_core Qt6::Core)
+gw_warnings(gw_ftp_cli)
+set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_ftp_cli)
+
 # Tests against a local pyftpdlib server the tests start (127.0.0.1, a free port).
 set(GW_FTP_TEST_DEFS GW_FTP_PEER="${GW_FTP_DIR}/tests/ftp_peer.py")
 gw_add_test(NAME ftp_client_test
@@ -34,3 +40,7 @@ gw_add_test(NAME ftp_window_test
   LIBS gw_ftp_ui gw_options_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
   TIMEOUT 240)
 target_compile_definitions(ftp_window_test PRIVATE ${GW_FTP_TEST_DEFS})
+# The program as a process (gavwis2 is defined later, in app/main).
+add_test(NAME ftp_cli_test
+  COMMAND /usr/bin/python3 ${GW_FTP_DIR}/tests/cli_ftp_test.py $<TARGET_FILE:gavwis2> ${GW_FTP_DIR}/tests/ftp_peer.py)
+set_tests_properties(ftp_cli_test PROPERTIES TIMEOUT 180)

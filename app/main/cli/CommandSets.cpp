@@ -11,6 +11,7 @@ void addProgramCommands(Dispatcher& d)
     addStatusCommands(d);
     addMarketFetchCommands(d);
     addReportCommands(d);
+    addFtpCommands(d);
 }
 
 }  // namespace gw::cli
