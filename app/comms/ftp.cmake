@@ -44,3 +44,11 @@ target_compile_definitions(ftp_window_test PRIVATE ${GW_FTP_TEST_DEFS})
 add_test(NAME ftp_cli_test
   COMMAND /usr/bin/python3 ${GW_FTP_DIR}/tests/cli_ftp_test.py $<TARGET_FILE:gavwis2> ${GW_FTP_DIR}/tests/ftp_peer.py)
 set_tests_properties(ftp_cli_test PROPERTIES TIMEOUT 180)
+
+# Speed figures; run by hand (build/app/comms/ftp_bench), not by ctest.
+add_executable(ftp_bench ${GW_FTP_DIR}/bench/ftp_bench.cpp)
+target_link_libraries(ftp_bench PRIVATE gw_ftp_ui)
+target_include_directories(ftp_bench PRIVATE ${GW_FTP_DIR}/tests)
+target_compile_definitions(ftp_bench PRIVATE ${GW_FTP_TEST_DEFS})
+set_target_properties(ftp_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+gw_warnings(ftp_bench)

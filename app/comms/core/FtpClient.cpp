@@ -10,13 +10,14 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 namespace gw {
 
-enum class FtpOpKind { Connect, ChangeDir, Store, Remove, Cleanup };
+enum class FtpOpKind { Connect, ChangeDir, Store, Remove, Cleanup, Disconnect };
 
 struct FtpOp {
     FtpOpKind kind = FtpOpKind::Connect;
@@ -29,6 +30,7 @@ struct FtpOp {
     CURLM* multi = nullptr; // set while the transfer runs, for a wake-up on cancel
     std::function<void(int)> report;
     int lastPercent = -1;
+    std::chrono::steady_clock::time_point lastReport;
     bool readFailed = false;
     CURLcode rc = CURLE_OK;
     long reply = 0;
@@ -75,8 +77,11 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_
         return 1;
     if (op.kind == FtpOpKind::Store && op.size > 0 && ultotal > 0) {
         const int percent = static_cast<int>(std::min<curl_off_t>(100, ulnow * 100 / ultotal));
-        if (percent != op.lastPercent) {
+        // At most one report in 20 ms (and always 100): the receiver repaints for each.
+        const auto now = std::chrono::steady_clock::now();
+        if (percent != op.lastPercent && (percent == 100 || now - op.lastReport >= std::chrono::milliseconds(20))) {
             op.lastPercent = percent;
+            op.lastReport = now;
             if (op.report)
                 op.report(percent);
         }
@@ -143,6 +148,12 @@ int codeFor(const FtpOp& op)
 
 void perform(FtpOp& op, CURL* easy, CURLM* multi)
 {
+    if (op.kind == FtpOpKind::Disconnect) {
+        // Closing the kept connection sends QUIT and waits for the answer: off the caller's thread.
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+        return;
+    }
     curl_easy_setopt(easy, CURLOPT_URL, op.url.constData());
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &op);
     curl_slist* post = nullptr;
@@ -335,6 +346,7 @@ int FtpClient::connectToHost(const FtpSettings& settings)
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (timeoutMs + 999) / 1000));
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     if (!settings.passive)
@@ -434,8 +446,9 @@ void FtpClient::disconnectFromHost()
 {
     if (busy_ || !easy_)
         return;
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    curl_easy_cleanup(static_cast<CURL*>(easy_));
+    auto op = std::make_shared<FtpOp>();
+    op->kind = FtpOpKind::Disconnect;
+    run(op, false);
     easy_ = nullptr;
     multi_ = nullptr;
     connected_ = false;

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
 
 namespace gw::test {
 
