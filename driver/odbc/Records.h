@@ -74,6 +74,13 @@ struct Binding {
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
     bool parameter = false;
+    // Parameters: the rest of the binding, and the buffer as the server has it bound
+    // (arrays are sent with each text as long as its longest value).
+    SQLSMALLINT sqlType = 0;
+    SQLULEN precision = 0;
+    SQLSMALLINT scale = 0;
+    SQLLEN serverLength = 0;
+    bool serverUsable = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
     // What SQLGetData calls taught the GetData cache (columns only).
     std::int32_t getDataLength = 0;
@@ -156,6 +163,11 @@ struct Statement {
     // Markers of the statement prepared or executed last: bindings beyond them are not
     // the statement's, and their buffers may be long gone.
     std::size_t markers = SIZE_MAX;
+    // Parameter arrays of an ODBC 3 application: row-wise binding (the row's size; 0 for
+    // column-wise), the bind offset and the per-row status array.
+    SQLULEN paramBindType = 0;
+    SQLULEN *paramBindOffset = nullptr;
+    SQLUSMALLINT *paramStatus = nullptr;
     SQLULEN *rowCounter = nullptr;
     bool rowCounterSet = false;
     int needDataKind = 0;
