@@ -140,6 +140,7 @@ SQLRETURN prepare(Statement &stmt, const char *text, SQLINTEGER length) {
     req.handle(ITEM_HSTMT, stmt.serverHandle).text(text, length).i32(length);
     const SQLRETURN rc = req.run();
     stmt.markers = ok(rc) ? countParameterMarkers(text, length) : SIZE_MAX;
+    stmt.searchedChange = ok(rc) && isSearchedChange(text, length);
     return rc;
 }
 
@@ -171,11 +172,24 @@ bool announceBuffer(Statement &stmt, std::size_t number, Binding &b, SQLLEN leng
     return true;
 }
 
+// An ODBC 3 application of the Unicode build learns from SQL_NO_DATA that a searched
+// UPDATE or DELETE changed no row, as its data source's driver tells it directly.
+bool changedNothing(Statement &stmt) {
+    const Environment *env = stmt.connection->environment;
+    if (!gWideTypes || !stmt.searchedChange || !env || env->odbcVersion < static_cast<SQLINTEGER>(SQL_OV_ODBC3) ||
+        stmt.columnCount > 0)
+        return false;
+    SQLLEN rows = -1;
+    return rowCount(stmt, &rows) == SQL_SUCCESS && rows == 0;
+}
+
 } // namespace
 
 SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
-    if (direct)
+    if (direct) {
         stmt.markers = countParameterMarkers(text, length);
+        stmt.searchedChange = isSearchedChange(text, length);
+    }
     ColumnWiseParams copies;
     std::vector<Binding> &params = gatherParams(stmt, stmt.markers, copies) ? copies.table : stmt.params;
     for (std::size_t n = 1; n < params.size() && n <= stmt.markers; ++n) {
@@ -205,6 +219,8 @@ SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER len
                           readParamStatus(stmt, req);
         if (&params == &copies.table)
             scatterParams(stmt, copies);
+        if (read && rc == SQL_SUCCESS && changedNothing(stmt))
+            return SQL_NO_DATA;
         return stepResult(read, rc);
     }
     if (rc == SQL_NEED_DATA)

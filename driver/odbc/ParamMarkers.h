@@ -11,4 +11,8 @@ namespace qn::odbc {
 // The number of markers in text (length bytes, or up to its terminator for SQL_NTS).
 std::size_t countParameterMarkers(const char *text, SQLINTEGER length);
 
+// A searched UPDATE or DELETE (not a positioned one): to an ODBC 3 application, one that
+// changes no row answers SQL_NO_DATA.
+bool isSearchedChange(const char *text, SQLINTEGER length);
+
 } // namespace qn::odbc

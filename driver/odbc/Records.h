@@ -54,6 +54,7 @@ struct ErrorRecord {
 
 struct Environment {
     std::uint32_t block = 0;
+    SQLINTEGER odbcVersion = static_cast<SQLINTEGER>(SQL_OV_ODBC2); // as the application declared it (Unicode build)
 };
 
 struct ColumnDescriptor {
@@ -163,6 +164,7 @@ struct Statement {
     // Markers of the statement prepared or executed last: bindings beyond them are not
     // the statement's, and their buffers may be long gone.
     std::size_t markers = SIZE_MAX;
+    bool searchedChange = false; // the statement is a searched UPDATE or DELETE
     // Parameter arrays of an ODBC 3 application: row-wise binding (the row's size; 0 for
     // column-wise), the bind offset and the per-row status array.
     SQLULEN paramBindType = 0;
