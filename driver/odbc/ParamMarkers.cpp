@@ -109,6 +109,13 @@ std::size_t countParameterMarkers(const char *text, SQLINTEGER length) {
             i = skipBlockComment(s, i);
         } else if (c == '$' && !afterIdentifier && skipDollarQuoted(s, i) != i) {
             i = skipDollarQuoted(s, i);
+        } else if (c == ':' && i + 1 < s.size() && s[i + 1] == ':') {
+            i += 2; // a cast
+        } else if ((c == ':' || c == '@' || c == '$') && !afterIdentifier && i + 1 < s.size() &&
+                   (std::isalpha(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '_')) {
+            // A named parameter of some back ends (SQLite's :name, @name, $name): the
+            // markers are not only '?', so none of the bound parameters is left out.
+            return SIZE_MAX;
         } else {
             if (c == '?')
                 ++count;
