@@ -150,6 +150,10 @@ TEST_P(ReturnValues, ReturnValueOfACallArrives) {
                     EXPECT_EQ(
                         callForReturnValue(pair().bridge, pair().wideBuild, k.sql, k.inputs, prepared, type, version),
                         direct);
+                    // Reading in blocks changes nothing.
+                    EXPECT_EQ(callForReturnValue(std::string(pair().bridge) + ";BulkRowset=50", pair().wideBuild,
+                                                 k.sql, k.inputs, prepared, type, version),
+                              direct);
                 }
 }
 
