@@ -126,6 +126,7 @@ struct Statement {
     std::vector<uint8_t> bytes;
   } pending;
   bool wideTypes = false;  // its client gets wide SQL types as they are
+  std::vector<SQLUSMALLINT> paramStatus;  // per row of a parameter array, when the client reports them
   // Where the back end reports the rows of the last fetch; kept here so every fetch
   // form (SQLFetchScroll underneath all of them) fills the same areas.
   std::vector<SQLUSMALLINT> rowStatus;
