@@ -197,6 +197,16 @@ const Scenario kScenarios[] = {
          t.bind(2, SQL_C_CHAR, 3);
          t.fetchAll();
      }},
+    // A value the back end fails on (both back ends here fail the execution itself; their
+    // drivers read the whole result first), and fetching after it.
+    {"failing value", [](Script &t) {
+         t.exec("SELECT CASE WHEN id = 5 THEN abs(-9223372036854775807 - 1) ELSE id END FROM bulk_scenario "
+                "ORDER BY id");
+         t.bind(1, SQL_C_SLONG);
+         t.fetchAll();
+         t.fetch();
+         t.close();
+     }},
     // A result left half read: closed, cancelled, another result after it.
     {"close and cancel", [](Script &t) {
          t.exec(kSelect);
