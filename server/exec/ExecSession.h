@@ -110,6 +110,7 @@ struct Statement {
     std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<BulkSlot> slots;
     bool reads = false;       // values read with SQLGetData, else bound
+    size_t budget = 0;        // bytes a reply may take
     SQLLEN offset = 0;        // bind offset: the slot row the next fetch fills
     SQLUSMALLINT rowStatus = 0;
     SQLULEN rowsFetched = 0;
