@@ -1,0 +1,22 @@
+# Spell checking: the checker on Hunspell with the seller's user dictionary and the run of a
+# window's texts (gw_spelling_core), the correction dialog, the three windows' runs and the
+# underlining as one types (gw_spelling_ui), and the "spell" command (gw_spelling_cli).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GW_HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+set(GW_SPELLING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(gw_spelling_core STATIC
+  ${GW_SPELLING_DIR}/core/SpellChecker.cpp
+  ${GW_SPELLING_DIR}/core/SpellRun.cpp
+  ${GW_SPELLING_DIR}/core/SpellWords.cpp
+  ${GW_SPELLING_DIR}/core/UserDictionary.cpp
+)
+target_include_directories(gw_spelling_core PUBLIC ${GW_SPELLING_DIR}/core)
+target_link_libraries(gw_spelling_core PUBLIC gw_shell_core gw_items_tools Qt6::Core PRIVATE PkgConfig::GW_HUNSPELL)
+gw_warnings(gw_spelling_core)
+
+gw_add_test(NAME spelling_core_test
+  SOURCES ${GW_SPELLING_DIR}/tests/SpellWordsTest.cpp ${GW_SPELLING_DIR}/tests/SpellCheckerTest.cpp
+          ${GW_SPELLING_DIR}/tests/SpellRunTest.cpp
+  LIBS gw_spelling_core gw_test_support GTest::gtest GTest::gtest_main
+  TIMEOUT 120)
