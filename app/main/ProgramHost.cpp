@@ -13,6 +13,7 @@
 #include "MainWindowStatus.h"
 #include "OptionsWindow.h"
 #include "MainWindowReports.h"
+#include "MainWindowSpelling.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ void ProgramHost::createMainWindow()
     connectStatusCommands(*window_);
     connectOptionsCommands(*window_);
     connectReportCommands(*window_);
+    connectSpellingCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();
