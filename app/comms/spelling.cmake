@@ -21,6 +21,13 @@ gw_add_test(NAME spelling_core_test
   LIBS gw_spelling_core gw_test_support GTest::gtest GTest::gtest_main
   TIMEOUT 120)
 
+# The "spell" command, added to the dispatcher by app/main/cli (which links this).
+add_library(gw_spelling_cli STATIC ${GW_SPELLING_DIR}/cli/SpellCommands.cpp)
+target_include_directories(gw_spelling_cli PRIVATE ${CMAKE_SOURCE_DIR}/app/main/cli)
+target_link_libraries(gw_spelling_cli PUBLIC gw_spelling_core gw_items_core Qt6::Core)
+gw_warnings(gw_spelling_cli)
+set_property(GLOBAL APPEND PROPERTY GW_CLI_LIBS gw_spelling_cli)
+
 if(NOT GW_FUZZ)
   add_library(gw_spelling_ui STATIC
     ${GW_SPELLING_DIR}/ui/MainWindowSpelling.cpp
@@ -38,4 +45,14 @@ if(NOT GW_FUZZ)
     LIBS gw_spelling_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     TIMEOUT 120)
   target_compile_definitions(spelling_window_test PRIVATE GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
+endif()
+
+if(NOT GW_FUZZ)
+  gw_add_test(NAME spelling_cli_test
+    SOURCES ${GW_SPELLING_DIR}/tests/SpellCommandTest.cpp
+    LIBS gw_items_core Qt6::Core GTest::gtest GTest::gtest_main
+    TIMEOUT 120)
+  target_compile_definitions(spelling_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
+  target_include_directories(spelling_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
+  add_dependencies(spelling_cli_test gavwis2)
 endif()

@@ -11,5 +11,6 @@ void addItemCommands(Dispatcher& d);
 void addListingCommands(Dispatcher& d);
 void addStatusCommands(Dispatcher& d);  // app/market/cli
 void addReportCommands(Dispatcher& d);   // app/reports: todo, report
+void addSpellCommands(Dispatcher& d);    // app/comms: spell
 
 }  // namespace gw::cli
