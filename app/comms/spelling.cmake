@@ -45,6 +45,11 @@ if(NOT GW_FUZZ)
     LIBS gw_spelling_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     TIMEOUT 120)
   target_compile_definitions(spelling_window_test PRIVATE GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
+
+  add_executable(spelling_bench ${GW_SPELLING_DIR}/bench/spelling_bench.cpp)
+  target_link_libraries(spelling_bench PRIVATE gw_spelling_ui)
+  gw_warnings(spelling_bench)
+  set_target_properties(spelling_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
 if(NOT GW_FUZZ)
