@@ -50,6 +50,12 @@ if(NOT GW_FUZZ)
   target_link_libraries(spelling_bench PRIVATE gw_spelling_ui)
   gw_warnings(spelling_bench)
   set_target_properties(spelling_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+  # Pictures of the underlined description and the dialog (run under xvfb-run).
+  add_executable(spelling_screens ${GW_SPELLING_DIR}/tools/spelling_screens.cpp)
+  target_link_libraries(spelling_screens PRIVATE gw_spelling_ui)
+  gw_warnings(spelling_screens)
+  set_target_properties(spelling_screens PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endif()
 
 if(NOT GW_FUZZ)
