@@ -4,10 +4,11 @@ set(GW_OPTIONS_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(gw_options_core STATIC
   ${GW_OPTIONS_DIR}/core/OptionLists.cpp
   ${GW_OPTIONS_DIR}/core/OptionRules.cpp
+  ${GW_OPTIONS_DIR}/core/OptionsMailTest.cpp
   ${GW_OPTIONS_DIR}/core/OptionsState.cpp
 )
 target_include_directories(gw_options_core PUBLIC ${GW_OPTIONS_DIR}/core)
-target_link_libraries(gw_options_core PUBLIC gw_shell_core Qt6::Core)
+target_link_libraries(gw_options_core PUBLIC gw_mail_core gw_shell_core Qt6::Core)
 gw_warnings(gw_options_core)
 
 add_library(gw_options_ui STATIC
@@ -22,9 +23,16 @@ set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_options_ui)
 gw_add_test(NAME options_rules_test
   SOURCES ${GW_OPTIONS_DIR}/tests/OptionRulesTest.cpp ${GW_OPTIONS_DIR}/tests/OptionsStateTest.cpp
   LIBS gw_options_core gw_test_support GTest::gtest GTest::gtest_main)
+gw_add_test(NAME options_mail_test
+  SOURCES ${GW_OPTIONS_DIR}/tests/OptionsMailTestTest.cpp
+  LIBS gw_options_core gw_test_support GTest::gtest GTest::gtest_main
+  TIMEOUT 120)
+target_compile_definitions(options_mail_test PRIVATE GW_SMTP_PEER="${GW_OPTIONS_DIR}/tests/smtp_peer.py")
 gw_add_test(NAME options_window_test
   SOURCES ${GW_OPTIONS_DIR}/tests/OptionsWindowTest.cpp
-  LIBS gw_options_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test)
+  LIBS gw_options_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+  TIMEOUT 120)
+target_compile_definitions(options_window_test PRIVATE GW_SMTP_PEER="${GW_OPTIONS_DIR}/tests/smtp_peer.py")
 
 add_executable(options_bench ${GW_OPTIONS_DIR}/bench/options_bench.cpp)
 target_link_libraries(options_bench PRIVATE gw_options_ui)

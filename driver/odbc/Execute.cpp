@@ -118,9 +118,15 @@ SQLRETURN freeStatement(Statement &stmt, SQLUSMALLINT option, bool &dropped) {
         break;
     }
     case SQL_UNBIND:
-        stmt.columns.clear();
-        stmt.describeValid = false;
+        // The result and its description stay; bulk reading goes on serving its block
+        // (with nothing bound it copies nothing). What SQLGetData taught is forgotten,
+        // as the server forgets it.
+        for (std::size_t column = 0; column < stmt.columns.size(); ++column) {
+            stmt.columns[column].clearBinding();
+            forgetLearned(stmt, static_cast<SQLUSMALLINT>(column));
+        }
         stmt.localBindings = false;
+        recomputeCache(stmt);
         break;
     case SQL_RESET_PARAMS:
         stmt.params.clear();

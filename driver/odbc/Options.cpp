@@ -163,7 +163,9 @@ SQLRETURN setConnectOption(Connection &conn, SQLUSMALLINT option, SQLULEN value)
         conn.deferredBind = value;
         return SQL_SUCCESS;
     }
-    if (conn.bulkRead != 0 && ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1)) &&
+    if (conn.bulkRead != 0 &&
+        ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1) ||
+         (option == SQL_CONCURRENCY && value != SQL_CONCUR_READ_ONLY && conn.bulkFromKey)) &&
         !bulkStepsAside(conn)) {
         recordError(conn.error, "S1001", 67);
         return SQL_ERROR;
@@ -262,7 +264,10 @@ SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value) {
     Connection &conn = *stmt.connection;
     if (!requireConnected(conn, stmt.error))
         return SQL_ERROR;
-    if (option == SQL_ROWSET_SIZE && value > 1)
+    // Rowsets, scrolling and positioned updates need the back end's own cursor: bulk
+    // reading that came from the key leaves the statement to it.
+    if ((option == SQL_ROWSET_SIZE && value > 1) || (option == SQL_CURSOR_TYPE && value != SQL_CURSOR_FORWARD_ONLY) ||
+        (option == SQL_CONCURRENCY && value != SQL_CONCUR_READ_ONLY))
         bulkStepsAside(stmt);
     const SQLRETURN rc = sendSetOption(conn, stmt.error, &stmt, option, type, value);
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {

@@ -20,6 +20,10 @@ constexpr SQLUSMALLINT SQL_DEFERRED_BIND = 4286;
 constexpr SQLUSMALLINT SQL_ENABLE_BULK_READ = 4287;
 constexpr SQLINTEGER kNotCapableNative = 21000;
 
+// Set by the Unicode build: its applications get wide SQL types (SQL_WVARCHAR) as the
+// data source gives them to a wide connection.
+extern bool gWideTypes;
+
 // Native codes of communication failures, by the step that failed.
 enum CommStep : SQLINTEGER {
     kBeginRequest = 20000,
@@ -79,6 +83,9 @@ struct Binding {
     // How much of the current row's cached value SQLGetData has handed out.
     SQLLEN served = 0;
     bool servedWhole = false;
+    // The current row's value whole, when the block held only its first piece: its
+    // index in the statement's whole values, or -1.
+    int whole = -1;
 
     // An input parameter's value is only read, and its indicator alone gives its length.
     bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
@@ -179,7 +186,7 @@ struct Statement {
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
     std::vector<unsigned char> block;
-    // With bound columns: each laid-out column as it was bound when the layout was made.
+    // Each laid-out column as it was bound (or learned) when the layout was made.
     struct BulkColumn {
         std::size_t column;
         std::uint32_t offset;
@@ -187,6 +194,14 @@ struct Statement {
         SQLSMALLINT cType;
     };
     std::vector<BulkColumn> bulkColumns;
+    std::vector<unsigned char> packedBlock; // a compact block as it arrived
+    // Values of the block longer than their column's area, sent whole after it.
+    struct WholeValue {
+        std::uint32_t row;
+        std::uint32_t column;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<WholeValue> wholeValues;
     // The reply to a block request sent ahead, taken aside when another request went
     // first; `heldFailed` when it never arrived.
     bool replyHeld = false;

@@ -12,6 +12,8 @@ namespace qn::odbc3 {
 
 namespace {
 std::mutex gLock;
+// This build hands wide SQL types to its applications unchanged.
+const bool gWideTypesOn = (qn::odbc::gWideTypes = true);
 std::map<SQLHSTMT, FetchTargets> &targets() {
     static std::map<SQLHSTMT, FetchTargets> map;
     return map;

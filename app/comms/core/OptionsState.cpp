@@ -3,11 +3,15 @@
 #include "OptionLists.h"
 #include "OptionRules.h"
 
+#include "MailSettings.h"
+
 #include "core/ProgramValues.h"
 #include "core/Prompt.h"
 #include "core/SettingKeys.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace gw::options {
 
@@ -205,6 +209,10 @@ void loadOptions(OptionsState& s)
     s.honestyEmail = readSetting(HonestyEmail);
     loadFlag(UseDefaultBrowser, s.useDefaultBrowser);
     s.browserPath = readSetting(BrowserPath);
+    s.smtpSecurityIndex = static_cast<int>(parseSmtpSecurity(readSetting(SMTPSecurity)));
+    s.smtpUserid = readSetting(SMTPUserid);
+    s.smtpPassword = readSetting(SMTPPassword);
+    s.smtpTimeout = readSetting(SMTPTimeout);
 }
 
 namespace {
@@ -222,6 +230,10 @@ void storeAll(OptionsState& s)
     writeSetting(Passive, checkText(s.passive));
     writeTrimmed(RemoteSMTPHost, s.smtpHost);
     writeSetting(RemoteSMTPPort, s.smtpPort);
+    writeSetting(SMTPSecurity, QString::fromLatin1(SmtpSecurityChoices[std::clamp(s.smtpSecurityIndex, 0, 2)]));
+    writeTrimmed(SMTPUserid, s.smtpUserid);
+    writeTrimmed(SMTPPassword, s.smtpPassword);
+    writeSetting(SMTPTimeout, QString::number(smtpTimeoutSeconds(s.smtpTimeout)));
 
     writeTrimmed(SendFrom, s.sendFrom);
     writeTrimmed(DefaultCC, s.defaultCC);

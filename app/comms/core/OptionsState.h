@@ -19,6 +19,9 @@ struct OptionsState {
     bool uploadRelative = false, uploadAbsolute = false; // an option pair: neither until loaded
     bool passive = false;
     QString smtpHost, smtpPort;
+    // Mail security, login and time-out (stored beside the mail host).
+    int smtpSecurityIndex = 0; // SmtpSecurityChoices: "None", "STARTTLS", "SMTPS"
+    QString smtpUserid, smtpPassword, smtpTimeout;
     // Tab 2
     QString sendFrom, defaultCC, payMsg;
     std::array<QString, 4> sendAddress;
@@ -71,6 +74,9 @@ struct OptionsState {
     // The nine destination regions are enabled only with "United States and the Following:".
     bool otherCountriesEnabled() const { return destination == Destination::HomeCountryPlus; }
 };
+
+// The mail security choices in list order, as stored.
+inline constexpr const char* SmtpSecurityChoices[3] = {"None", "STARTTLS", "SMTPS"};
 
 // Runs the load procedure against the program-wide store. Each control's failure is reported
 // (the list failures with the "Incorrect Option Value" message, others with the standard error

@@ -13,7 +13,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -36,6 +35,10 @@ struct SmtpJob {
     qsizetype offset = 0;
     bool ended = false;
     SmtpReplyReader replies;
+    // The last refusal (4xx/5xx) and the command it answered; a QUIT after it changes nothing.
+    int refusalCode = 0;
+    QByteArray refusalLine;
+    SmtpCommand refusedCommand = SmtpCommand::Greeting;
 
     void reach(SmtpStage s, int index = 0)
     {
@@ -71,12 +74,6 @@ std::optional<int> portOf(const QString& text)
 }
 
 // What the client sent, read from the command line curl logs.
-void noteCommandSent(SmtpJob& job, QByteArrayView line);
-
-} // namespace
-
-namespace {
-
 void noteCommandSent(SmtpJob& job, QByteArrayView line)
 {
     const QByteArray upper = line.toByteArray().toUpper();
@@ -107,8 +104,15 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     const QByteArrayView bytes(data, static_cast<qsizetype>(size));
     if (type == CURLINFO_HEADER_OUT)
         noteCommandSent(job, bytes);
-    else if (type == CURLINFO_HEADER_IN)
+    else if (type == CURLINFO_HEADER_IN) {
+        const int before = job.replies.count();
         job.replies.feed(bytes);
+        if (job.replies.count() != before && job.replies.lastCode() >= 400 && job.command != SmtpCommand::Quit) {
+            job.refusalCode = job.replies.lastCode();
+            job.refusalLine = job.replies.lastLine();
+            job.refusedCommand = job.command;
+        }
+    }
     return 0;
 }
 
@@ -137,6 +141,11 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user)
         job.reach(SmtpStage::EndOfMessage);
     }
     return 0;
+}
+
+size_t onWrite(char*, size_t size, size_t count, void*)
+{
+    return size * count; // a command's answer text is not wanted
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -169,8 +178,8 @@ int codeForCurl(CURLcode rc, const SmtpJob& job)
         break;
     }
     // A refusal by the server names the refused command.
-    if (job.replies.lastCode() >= 400)
-        return codeForReply(job.replies.lastCode(), job.command);
+    if (job.refusalCode >= 400)
+        return codeForReply(job.refusalCode, job.refusedCommand);
     switch (rc) {
     case CURLE_USE_SSL_FAILED:
         return smtpcode::NoExtendedCommands;
@@ -238,7 +247,7 @@ QByteArray angle(const QString& address)
     const QString a = address.trimmed();
     if (a.startsWith(QLatin1Char('<')) && a.endsWith(QLatin1Char('>')))
         return a.toUtf8();
-    return "<" + address.toUtf8() + ">";
+    return "<" + a.toUtf8() + ">";
 }
 
 SmtpResult runJob(SmtpJob& job)
@@ -281,6 +290,7 @@ SmtpResult runJob(SmtpJob& job)
     curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
@@ -293,7 +303,8 @@ SmtpResult runJob(SmtpJob& job)
         curl_easy_setopt(easy, CURLOPT_PASSWORD, pass.constData());
     }
     if (job.test) {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        // NOOP is a command every server must know: the test ends after it.
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "NOOP");
     } else {
         curl_easy_setopt(easy, CURLOPT_MAIL_FROM, from.constData());
         curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, rcpts);
@@ -309,9 +320,16 @@ SmtpResult runJob(SmtpJob& job)
     }
     CURLcode rc = CURLE_OK;
     bool done = false;
+    bool invalid = false;
     while (!done) {
         if (job.abort.load()) {
             rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // curl waits on for a reply line it can read; a line that is no reply ends it here.
+        if (job.replies.malformed()) {
+            invalid = true;
+            rc = CURLE_WEIRD_SERVER_REPLY;
             break;
         }
         int running = 0;
@@ -340,12 +358,12 @@ SmtpResult runJob(SmtpJob& job)
         rc = CURLE_ABORTED_BY_CALLBACK;
 
     SmtpResult result;
-    result.code = codeForCurl(rc, job);
+    result.code = invalid ? smtpcode::InvalidResponse : codeForCurl(rc, job);
     if (rc == CURLE_OK && job.test)
         job.reach(SmtpStage::Connected);
     if (rc == CURLE_OK && !job.test && job.stage != SmtpStage::Disconnecting)
         job.reach(SmtpStage::Disconnecting);
-    result.serverReply = QString::fromUtf8(job.replies.lastLine());
+    result.serverReply = QString::fromUtf8(job.refusalCode && result.code ? job.refusalLine : job.replies.lastLine());
     result.stage = job.stage;
 
     curl_multi_remove_handle(multi, easy);

@@ -35,6 +35,7 @@ void SmtpReplyReader::feed(QByteArrayView bytes)
         if (!line) {
             malformed_ = true;
         } else if (!line->more) {
+            ++count_;
             lastCode_ = line->code;
             lastLine_ = partial_;
             while (lastLine_.endsWith('\r'))

@@ -25,6 +25,7 @@ public:
     int lastCode() const { return lastCode_; }          // 0 before the first complete reply
     QByteArray lastLine() const { return lastLine_; }   // "550 no such user"
     bool malformed() const { return malformed_; }       // a line that was no reply was seen
+    int count() const { return count_; }                 // complete replies so far
     void reset() { *this = SmtpReplyReader(); }
 
 private:
@@ -33,6 +34,7 @@ private:
     int lastCode_ = 0;
     QByteArray lastLine_;
     bool malformed_ = false;
+    int count_ = 0;
 };
 
 } // namespace gw

@@ -227,6 +227,11 @@ TEST_F(OptionsStateTest, ApplyWritesEveryKeyWithItsRule)
     EXPECT_EQ(stored("Region"), QStringLiteral("Do Not List Regionally"));
     EXPECT_EQ(stored("RegionNum"), QStringLiteral("0"));
 
+    // The passwords sit in the settings file, which only its owner may read.
+    EXPECT_EQ(QFile(settingsFile.path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                                          QFile::WriteOther),
+              QFile::Permissions());
+
     const ProgramValues& v = values();
     EXPECT_EQ(v.FTPUserid, QStringLiteral("seller"));
     EXPECT_EQ(v.FTPPassword, QStringLiteral("pw"));

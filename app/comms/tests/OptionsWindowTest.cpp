@@ -8,7 +8,10 @@
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "OptionsPeer.h"
 #include "ScriptedPrompt.h"
+
+#include "SmtpCodes.h"
 
 #include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
@@ -27,6 +30,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace gw::test {
 namespace {
@@ -133,6 +137,14 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     EXPECT_EQ(child<QLineEdit>(w, "txteBayPassword")->maxLength(), 50);
     EXPECT_EQ(child<QLineEdit>(w, "txtLocation")->maxLength(), 100);
     EXPECT_EQ(child<QLineEdit>(w, "txtLinkName", 9)->maxLength(), 20);
+    auto* feedback = child<QPlainTextEdit>(w, "txtFeedback");
+    feedback->setPlainText(QString(79, QChar('a')));
+    QTest::keyClick(feedback, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(feedback, QStringLiteral("bcd"));
+    EXPECT_EQ(feedback->toPlainText(), QString(79, QChar('a')) + QChar('b'));
+    QTest::keyClick(feedback, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(feedback, QStringLiteral("x"));
+    EXPECT_EQ(feedback->toPlainText(), QString(79, QChar('a')) + QChar('b')); // full: nothing more goes in
 
     // FTP waits for its client; the mail test is there.
     EXPECT_FALSE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
@@ -140,6 +152,16 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     EXPECT_FALSE(child<QPushButton>(w, "cmdApply")->isVisible());
     EXPECT_TRUE(child<QPushButton>(w, "cmdOk")->isDefault());
     EXPECT_TRUE(prompts.shown().empty());
+}
+
+TEST_F(OptionsWindowTest, LongerStoredFeedbackIsNotCut)
+{
+    const QString longText(120, QChar('f'));
+    settingsFile.store().write("Gavelwise", "Options", "Feedback", longText);
+    OptionsWindow* w = open();
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtFeedback")->toPlainText(), longText);
+    child<QPushButton>(w, "cmdOk")->click();
+    EXPECT_EQ(stored("Feedback"), longText);
 }
 
 TEST_F(OptionsWindowTest, PasswordsMaskedUnlessAsked)
@@ -349,6 +371,57 @@ TEST_F(OptionsWindowTest, HelpButtonsAndPageLocationsNote)
     EXPECT_EQ(prompts.browserOpenings(), QStringList{QStringLiteral("http://maker.example/URLSetup.htm")});
 }
 
+TEST_F(OptionsWindowTest, TestMailConnectionStoresFirstAndReports)
+{
+    Peer peer({});
+    ASSERT_FALSE(peer.port().isEmpty());
+    OptionsWindow* w = open();
+    child<QLineEdit>(w, "txtRemoteSMTPHost")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(w, "txtRemoteSMTPPort")->setText(peer.port());
+    prompts.expectMessage(QStringLiteral("The attempt to connect to 127.0.0.1 was successful."), QString(),
+                          PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(w, "cmdTestMail")->click();
+    EXPECT_TRUE(w->isEnabled());
+    // The test stored what was on screen; Cancel keeps it.
+    child<QPushButton>(w, "cmdCancel")->click();
+    EXPECT_EQ(stored("RemoteSMTPPort"), peer.port());
+
+    Peer refusing({"--mode", "fail", "--stage", "greeting", "--code", "421"});
+    ASSERT_FALSE(refusing.port().isEmpty());
+    QApplication::processEvents();
+    w = open();
+    child<QLineEdit>(w, "txtRemoteSMTPPort")->setText(refusing.port());
+    prompts.expectMessage(smtpFailureMessage(smtpcode::ServerNotAvailable), QStringLiteral("Connection failed"),
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    child<QPushButton>(w, "cmdTestMail")->click();
+}
+
+TEST_F(OptionsWindowTest, MailSecurityLoginAndTimeOut)
+{
+    OptionsWindow* w = open();
+    auto* security = child<QComboBox>(w, "cmbSMTPSecurity");
+    EXPECT_EQ(security->currentIndex(), 0); // off by default
+    EXPECT_EQ(child<QLineEdit>(w, "txtSMTPPassword")->echoMode(), QLineEdit::Password);
+    auto* timeout = child<QLineEdit>(w, "txtSMTPTimeout");
+    EXPECT_EQ(timeout->text(), QStringLiteral("60"));
+    timeout->clear();
+    QTest::keyClicks(timeout, QStringLiteral("9x99"));
+    EXPECT_EQ(timeout->text(), QStringLiteral("999"));
+    leave(timeout);
+    EXPECT_EQ(timeout->text(), QStringLiteral("600"));
+    security->setCurrentIndex(1);
+    child<QLineEdit>(w, "txtSMTPUserid")->setText(QStringLiteral(" seller "));
+    child<QLineEdit>(w, "txtSMTPPassword")->setText(QStringLiteral("pw"));
+    child<QPushButton>(w, "cmdOk")->click();
+    EXPECT_EQ(stored("SMTPSecurity"), QStringLiteral("STARTTLS"));
+    EXPECT_EQ(stored("SMTPUserid"), QStringLiteral("seller"));
+    EXPECT_EQ(stored("SMTPPassword"), QStringLiteral("pw"));
+    EXPECT_EQ(stored("SMTPTimeout"), QStringLiteral("600"));
+    QApplication::processEvents();
+    w = open();
+    EXPECT_EQ(child<QComboBox>(w, "cmbSMTPSecurity")->currentIndex(), 1);
+}
+
 TEST_F(OptionsWindowTest, LoadFailureMessageAndTheOtherControlsStillLoad)
 {
     settingsFile.store().write("Gavelwise", "Options", "Country", "Atlantis");
@@ -396,7 +469,18 @@ TEST_F(OptionsWindowTest, OpenerShowsOnePanelOnTheAskedTab)
         EXPECT_EQ(w->currentFrame(), 5);
         command->trigger(); // the menu keeps the tab of an open panel
         EXPECT_EQ(w->currentFrame(), 5);
-        delete w;
+
+        // Modal: the call returns once the panel is closed.
+        QTimer::singleShot(0, [] {
+            OptionsWindow* modal = OptionsWindow::current();
+            ASSERT_TRUE(modal);
+            EXPECT_TRUE(modal->isModal());
+            EXPECT_EQ(modal->currentFrame(), 2);
+            modal->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        });
+        openOptionsPanel(OptionsTab::Email, true);
+        QApplication::processEvents();
+        EXPECT_FALSE(OptionsWindow::current() && OptionsWindow::current()->isVisible());
     }
 }
 

@@ -47,7 +47,8 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "data": base64.b64encode(envelope.original_content).decode(),
             "login": login or "",
-            "tls": session.ssl is not None,
+            "tls": session.ssl is not None
+            or server.transport.get_extra_info("ssl_object") is not None,
         })
         return "250 OK"
 
@@ -55,7 +56,7 @@ class Handler:
 def authenticator(server, session, envelope, mechanism, auth_data):
     from aiosmtpd.smtp import AuthResult
     ok = (auth_data.login.decode() == args.user and auth_data.password.decode() == args.password)
-    return AuthResult(success=ok, auth_data=auth_data.login if ok else None)
+    return AuthResult(success=ok, handled=False, auth_data=auth_data.login if ok else None)
 
 
 async def scripted(reader, writer):
@@ -111,6 +112,8 @@ async def scripted(reader, writer):
                     if not body or body == b".\r\n":
                         break
                 say(f"{code} refused" if stage == "eod" else "250 queued")
+        elif cmd.startswith("NOOP"):
+            say("250 OK")
         elif cmd.startswith("QUIT"):
             say("221 bye")
             await writer.drain()

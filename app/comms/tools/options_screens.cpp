@@ -32,6 +32,9 @@ int main(int argc, char** argv)
     gw::setSettings(&store);
 
     gw::OptionsWindow* w = gw::OptionsWindow::showPanel(nullptr);
+    // Show the controls that start hidden, so they are checked too (nothing is stored).
+    if (auto* proxy = w->findChild<QAbstractButton*>(QStringLiteral("chkProxy")))
+        proxy->setChecked(true);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     int faults = 0;
     for (int n = 1; n <= 10; ++n) {

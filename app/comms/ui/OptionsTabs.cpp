@@ -18,6 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace gw {
@@ -247,6 +251,23 @@ QWidget* OptionsWindow::buildConnections()
     m->addWidget(smtpHost_, r++, 1);
     m->addWidget(label(tr("Remote Mail Port:"), smtpPort_), r, 0);
     m->addWidget(row({smtpPort_, label(tr("(usually 25)"))}), r++, 1);
+    smtpSecurity_ = new QComboBox;
+    smtpSecurity_->setObjectName(QStringLiteral("cmbSMTPSecurity"));
+    smtpSecurity_->addItem(tr("None"));
+    smtpSecurity_->addItem(tr("STARTTLS"));
+    smtpSecurity_->addItem(tr("SMTPS (TLS from the start)"));
+    smtpUserid_ = lineEdit("txtSMTPUserid");
+    smtpPassword_ = lineEdit("txtSMTPPassword");
+    smtpTimeout_ = lineEdit("txtSMTPTimeout");
+    smtpTimeout_->setMaximumWidth(80);
+    m->addWidget(label(tr("Security:"), smtpSecurity_), r, 0);
+    m->addWidget(row({smtpSecurity_}), r++, 1);
+    m->addWidget(label(tr("Login User:"), smtpUserid_), r, 0);
+    m->addWidget(row({smtpUserid_, label(tr("(empty: no login)"))}), r++, 1);
+    m->addWidget(label(tr("Login Password:"), smtpPassword_), r, 0);
+    m->addWidget(row({smtpPassword_, passwordToggle(smtpPassword_, "chkShowSMTPPassword")}), r++, 1);
+    m->addWidget(label(tr("Time-out:"), smtpTimeout_), r, 0);
+    m->addWidget(row({smtpTimeout_, label(tr("seconds (1 - 600)"))}), r++, 1);
     m->addWidget(row({testMail_}), r++, 1);
     m->setColumnStretch(1, 1);
     v->addWidget(mail);
@@ -355,6 +376,22 @@ QWidget* OptionsWindow::buildAutomatedEntry()
     country_->setObjectName(QStringLiteral("cmbCountry"));
     country_->setMaxVisibleItems(20);
     feedback_ = textBox("txtFeedback", 2);
+    connect(feedback_, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 80 characters, typed or pasted.
+        const QString t = feedback_->toPlainText();
+        if (t.size() <= FeedbackLimit)
+            return;
+        // What was just typed or pasted (before the caret) gives way, as in a limited line.
+        QTextCursor c = feedback_->textCursor();
+        const int excess = static_cast<int>(t.size()) - FeedbackLimit;
+        const int end = std::max(c.position(), excess);
+        const QString kept = t.left(end - excess) + t.mid(end);
+        const QSignalBlocker block(feedback_);
+        feedback_->setPlainText(kept);
+        c = feedback_->textCursor();
+        c.setPosition(end - excess);
+        feedback_->setTextCursor(c);
+    });
     picImageUrl_ = lineEdit("txtPICImageURL");
     int r = 0;
     g->addWidget(label(tr("Your eBay/Email Address:"), userEmail_), r, 0);

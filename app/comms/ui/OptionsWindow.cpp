@@ -3,6 +3,10 @@
 #include "ItemsWindow.h"
 #include "OptionLists.h"
 #include "OptionRules.h"
+#include "OptionsMailTest.h"
+
+#include "MailSettings.h"
+#include "SmtpClient.h"
 
 #include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 namespace gw {
@@ -80,6 +86,8 @@ OptionsWindow* OptionsWindow::showPanel(QWidget* parent, std::optional<OptionsTa
     if (tab)
         w->selectTab(static_cast<int>(*tab));
     if (modal) {
+        if (w->isVisible())
+            w->hide(); // a shown window does not become modal
         w->exec();
         return nullptr; // closed (and deleted) by now
     }
@@ -157,6 +165,10 @@ void OptionsWindow::toWidgets()
     setChecked(passive_, s.passive);
     smtpHost_->setText(s.smtpHost);
     smtpPort_->setText(s.smtpPort);
+    smtpSecurity_->setCurrentIndex(s.smtpSecurityIndex);
+    smtpUserid_->setText(s.smtpUserid);
+    smtpPassword_->setText(s.smtpPassword);
+    smtpTimeout_->setText(s.smtpTimeout);
 
     sendFrom_->setText(s.sendFrom);
     cc_->setText(s.defaultCC);
@@ -183,7 +195,10 @@ void OptionsWindow::toWidgets()
     location_->setText(s.location);
     region_->setCurrentIndex(s.regionIndex);
     country_->setCurrentIndex(s.countryIndex);
-    feedback_->setPlainText(s.feedback);
+    {
+        const QSignalBlocker keep(feedback_); // a longer stored text is shown whole, not cut
+        feedback_->setPlainText(s.feedback);
+    }
     picImageUrl_->setText(s.picImageUrl);
 
     setChecked(proxy_, s.useProxy);
@@ -232,6 +247,10 @@ void OptionsWindow::fromWidgets()
     s.passive = passive_->isChecked();
     s.smtpHost = smtpHost_->text();
     s.smtpPort = smtpPort_->text();
+    s.smtpSecurityIndex = smtpSecurity_->currentIndex();
+    s.smtpUserid = smtpUserid_->text();
+    s.smtpPassword = smtpPassword_->text();
+    s.smtpTimeout = smtpTimeout_->text();
 
     s.sendFrom = sendFrom_->text();
     s.defaultCC = cc_->text();
@@ -335,6 +354,8 @@ void OptionsWindow::leaveField(QObject* field)
         e->setText(pastDaysOnLeave(e->text()));
     else if (e == reserveBid_ || e == minimumBid_)
         e->setText(moneyOnLeave(e->text()));
+    else if (e == smtpTimeout_)
+        e->setText(QString::number(smtpTimeoutSeconds(e->text())));
     if (e == ftpUserid_ || e == imageLoc_ || e == homePage_ || e == ebayStart_ || e == leaveFeedback_
         || e == viewFeedback_ || e == sellerReport_ || e == listing_)
         e->setCursorPosition(0);
@@ -361,7 +382,8 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
                          PromptIcon::Warning, PromptButtons::Ok);
         return false; // the character is still typed
     }
-    const bool digitsOnly = watched == honestyDays_ || watched == pastDays_ || watched == proxyPort_;
+    const bool digitsOnly =
+        watched == honestyDays_ || watched == pastDays_ || watched == proxyPort_ || watched == smtpTimeout_;
     const bool money = watched == reserveBid_ || watched == minimumBid_;
     if ((digitsOnly && !options::isDigitKey(c)) || (money && !options::isMoneyKey(c))) {
         QApplication::beep();
@@ -392,12 +414,30 @@ void OptionsWindow::ok()
 
 void OptionsWindow::testMail()
 {
+    if (testing_)
+        return;
+    options::MailTestReport report;
     {
+        // Window events run during the test; the panel must not close under it.
+        testing_ = true;
+        setEnabled(false);
         WaitCursor wait;
-        apply();
+        apply(); // the test always uses what is on screen
+        SmtpClient client;
+        report = options::testMailConnection(client, currentMailSettings());
+        setEnabled(true);
+        testing_ = false;
     }
-    prompt().message(tr("Mail test is not available in this build."), QString(), PromptIcon::Information,
-                     PromptButtons::Ok);
+    prompt().message(report.text, report.caption, report.icon, PromptButtons::Ok);
+}
+
+void OptionsWindow::closeEvent(QCloseEvent* event)
+{
+    if (testing_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void OptionsWindow::showHostDirHelp()

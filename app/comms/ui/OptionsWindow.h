@@ -30,6 +30,7 @@ class ItemsWindow;
 class OptionsWindow : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int FeedbackLimit = 80;
     explicit OptionsWindow(QWidget* parent = nullptr);
     ~OptionsWindow() override;
 
@@ -57,6 +58,7 @@ public:
     const options::OptionsState& state() const { return state_; }
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -84,6 +86,7 @@ private:
     static void setPair(QRadioButton* first, QRadioButton* second, bool firstOn, bool secondOn);
 
     options::OptionsState state_;
+    bool testing_ = false; // a connection test runs: the panel must stay
     QListWidget* strip_ = nullptr;
     QStackedWidget* frames_ = nullptr;
 
@@ -91,6 +94,8 @@ private:
     QRadioButton *uploadRelative_{}, *uploadAbsolute_{};
     QCheckBox* passive_{};
     QLineEdit *smtpHost_{}, *smtpPort_{};
+    QComboBox* smtpSecurity_{};
+    QLineEdit *smtpUserid_{}, *smtpPassword_{}, *smtpTimeout_{};
     QPushButton *testFtp_{}, *testMail_{};
 
     QLineEdit *sendFrom_{}, *cc_{}, *closing_{}, *signature_{};

@@ -8,6 +8,7 @@
 #include "ListingFixture.h"
 #include "MainWindowListing.h"
 
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <vector>
 
 namespace gw::test {
 namespace {
@@ -102,6 +105,20 @@ TEST_F(MainWindowListing, PreviewsWithTheirCheckMarks)
                           PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
     window->command("mnuListingLocally")->trigger();
     EXPECT_EQ(prompts.browserOpenings().size(), 2);
+}
+
+TEST_F(MainWindowListing, UploadStopOpensOptionsOnConnections)
+{
+    std::vector<OptionsTab> opened;
+    setOptionsPanelOpener([&](OptionsTab tab, bool) { opened.push_back(tab); });
+    window->findChild<QPushButton*>("cmdAdStudio")->click();
+    ASSERT_TRUE(AdStudio::exists());
+    values().RemoteHost = "";
+    prompts.expectMessage("A Remote Host must be specified on the options screen before uploading files.",
+                          "Missing Information", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    AdStudio::instance().session().uploadMedia();
+    EXPECT_EQ(opened, std::vector<OptionsTab>{OptionsTab::Connections});
+    setOptionsPanelOpener(nullptr);
 }
 
 TEST_F(MainWindowListing, AdStudioButtonAndTheEditorsThemeKeys)

@@ -11,6 +11,7 @@ void addProgramCommands(Dispatcher& d)
     addStatusCommands(d);
     addMarketFetchCommands(d);
     addReportCommands(d);
+    addMailCommands(d);
     addSpellCommands(d);
 }
 

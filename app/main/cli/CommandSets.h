@@ -11,6 +11,7 @@ void addItemCommands(Dispatcher& d);
 void addListingCommands(Dispatcher& d);
 void addStatusCommands(Dispatcher& d);  // app/market/cli
 void addReportCommands(Dispatcher& d);   // app/reports: todo, report
+void addMailCommands(Dispatcher& d);  // app/comms/cli
 void addSpellCommands(Dispatcher& d);    // app/comms: spell
 
 }  // namespace gw::cli

@@ -8,18 +8,23 @@
 #include "LocalHttpServer.h"
 #include "MainWindowListing.h"
 #include "MainWindowStatus.h"
+#include "MarketFetchCommands.h"
 #include "MarketFixture.h"
 
 #include "AdStudio.h"
+#include "FetchPage.h"
 #include "ItemDatabase.h"
 #include "Money.h"
 #include "RecordSet.h"
 #include "ScriptedPrompt.h"
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace gw::test {
 namespace {
@@ -73,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        installWindowFetch({});
         AdStudio::destroyInstance();
         window.reset();
         browser.reset();
@@ -114,6 +120,16 @@ TEST_F(MainWindowStatus, ListingForItemUpdatesRecordAndFields)
     EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.filePath("temp.htm")});
 }
 
+TEST_F(MainWindowStatus, ThroughTheLoadingWindow)
+{
+    // As the program wires it: every fetch shows the Loading Web Page window.
+    connectMarketFetchCommands(*window);
+    window->command("mnuEbayList")->trigger();
+    EXPECT_EQ(stored(1, "LastPrice"), "1234.5");
+    EXPECT_EQ(shown("Category"), "Pottery &amp; Glass");
+    EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.filePath("temp.htm")});
+}
+
 TEST_F(MainWindowStatus, UnreadableItemPageSaysSoAndChangesNothing)
 {
     window->moveLast();
@@ -146,15 +162,36 @@ TEST_F(MainWindowStatus, AllOpenReportKeepsThePosition)
 
 TEST_F(MainWindowStatus, AllOpenReportWithoutSellerIdOpensOptions)
 {
-    int options = 0;
-    window->hooks().options = [&] { ++options; };
+    std::vector<OptionsTab> opened;
+    setOptionsPanelOpener([&](OptionsTab tab, bool) { opened.push_back(tab); });
     values().UserEmail = " ";
     prompts.expectMessage("Your eBay/Email address is required before viewing this report. Please supply on the "
                           "Options panel under the Automated Entry tab.",
                           "Missing Information", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
     allOpenReportCommand(*window);
-    EXPECT_EQ(options, 1);
+    EXPECT_EQ(opened, std::vector<OptionsTab>{OptionsTab::AutomatedEntry});
     EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+
+    // An outdated report address: the tab of the web addresses.
+    values().UserEmail = "seller7";
+    values().EbaySellerReport = "http://reports.example/old?userid=";
+    prompts.expectMessageStartingWith("Version 2.1.4 and later requires an update", "Outdated Web Page Location",
+                                      PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    allOpenReportCommand(*window);
+    EXPECT_EQ(opened, (std::vector<OptionsTab>{OptionsTab::AutomatedEntry, OptionsTab::WebPageLocations}));
+    setOptionsPanelOpener(nullptr);
+}
+
+TEST_F(MainWindowStatus, AllOpenReportWithoutACurrentItem)
+{
+    db->execute("UPDATE Items SET Active = 1");
+    window->selectView(ItemView::Inactive); // no items in this view
+    ASSERT_FALSE(browser->hasCurrent());
+    prompts.expectMessage("There is no current item.  Select a view that has items and then view the report again.",
+                          "No Items!", PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    allOpenReportCommand(*window);
+    EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+    EXPECT_TRUE(stored(1, "LastChecked").isEmpty());
 }
 
 TEST_F(MainWindowStatus, StartAuctionScreen)

@@ -7,6 +7,7 @@
 #include "MainWindowListing.h"
 #include "MarketCommands.h"
 
+#include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 #include "core/Prompt.h"
 #include "core/SettingKeys.h"
@@ -114,9 +115,9 @@ void allOpenReportCommand(ItemsWindow& w)
     in.reportAddress = values().EbaySellerReport;
     in.showPast = parseFlag(readSetting(keys::ShowPast)).value_or(false);
     in.pastDays = readSetting(keys::PastDaysForReport);
-    const market::ReportResult r = market::runAllOpenReport(statusContext(), in, [&w] {
-        if (w.hooks().options)
-            w.hooks().options();
+    // The two stops name the seller id (Automated Entry) or the report address (Web Page Locations).
+    const market::ReportResult r = market::runAllOpenReport(statusContext(), in, [&in] {
+        openOptionsPanel(in.sellerId.trimmed().isEmpty() ? OptionsTab::AutomatedEntry : OptionsTab::WebPageLocations);
     });
     if (r.stop == market::ReportStop::NoSellerId || r.stop == market::ReportStop::OutdatedAddress ||
         r.stop == market::ReportStop::EmptyPage)

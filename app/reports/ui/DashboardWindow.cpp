@@ -91,6 +91,7 @@ void DashboardWindow::refresh()
     Database* db = database_ ? database_() : nullptr;
     if (!db)
         return;
+    sinceRefresh_.start();
     try {
         model_->setLists(loadDashboard(*db, clock(), days_->value()));
     } catch (const DbException& e) {
@@ -126,6 +127,15 @@ void DashboardWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
+}
+
+void DashboardWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Not again right after showing, which activates the window as well.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()
+        && (!sinceRefresh_.isValid() || sinceRefresh_.elapsed() > 1000))
+        refresh();
 }
 
 bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "Dashboard.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +36,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Coming back to the window (after working on an item) reads the lists again.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -44,6 +47,7 @@ private:
     QSpinBox* days_;
     QLabel* summary_;
     QPushButton* open_;
+    QElapsedTimer sinceRefresh_;
 };
 
 } // namespace gw

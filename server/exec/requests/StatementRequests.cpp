@@ -84,7 +84,7 @@ int16_t prepare(ExecSession& s, ItemReader& in, ItemWriter&) {
   Statement& st = s.statement(in);
   std::string sql = text(in);
   in.getLong();
-  return s.record(SQLPrepare(st.h(), sqlText(sql), SQLINTEGER(sql.size())), st);
+  return s.record(s.backend().prepare(st.h(), sql), st);
 }
 
 // Both execute forms: the text (for direct execution) is read before the parameters.
@@ -103,7 +103,7 @@ int16_t execute(ExecSession& s, ItemReader& in, ItemWriter& out, bool direct) {
   for (auto& [number, b] : st.params) b.executed = true;
   st.processed = 0;
   st.pending = {};
-  rc = direct ? SQLExecDirect(st.h(), sqlText(sql), SQLINTEGER(sql.size())) : SQLExecute(st.h());
+  rc = direct ? s.backend().execDirect(st.h(), sql) : SQLExecute(st.h());
   int16_t code = s.record(rc, st);
   writeExecuteReply(s, st, code, out);
   return code;
