@@ -39,10 +39,12 @@ if(NOT GW_FUZZ)
   target_link_libraries(gw_spelling_ui PUBLIC gw_spelling_core gw_listing_ui gw_items_ui gw_shell_core Qt6::Widgets)
   gw_warnings(gw_spelling_ui)
   set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_spelling_ui)
+  # The note window's command and underlining come from here.
+  target_link_libraries(gw_mail_ui PUBLIC gw_spelling_ui)
 
   gw_add_test(NAME spelling_window_test
     SOURCES ${GW_SPELLING_DIR}/tests/SpellWindowsTest.cpp
-    LIBS gw_spelling_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+    LIBS gw_spelling_ui gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     TIMEOUT 120)
   target_compile_definitions(spelling_window_test PRIVATE GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
 

@@ -16,6 +16,7 @@
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
 #include "MainWindowListing.h"
+#include "NoteWindow.h"
 #include "ScriptedPrompt.h"
 
 #include "core/ProgramValues.h"
@@ -345,8 +346,55 @@ TEST_F(MainWindowSpellTest, AdStudioChecksItsFiveMessagesInOrder)
     ASSERT_TRUE(command);
     command->trigger();
     EXPECT_EQ(seen, (QStringList{"heding", "Paymnt", "Taxx", "Reserv", "Othr"}));
+    // Its messages are underlined as one types.
+    auto* box = studio.findChild<QPlainTextEdit*>(QStringLiteral("txtListText_1"));
+    ASSERT_TRUE(box);
+    box->setPlainText(QStringLiteral("<b>Sub</b> heding"));
+    QApplication::processEvents();
+    const auto ranges = SpellHighlighter::underlined(box->document(), 0);
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(ranges[0].start, 11);
     EXPECT_EQ(studio.listText(6), "Other");
     EXPECT_EQ(studio.listText(0), "Samplle zero");
+}
+
+// The real note window, opened as the main window's note commands open it.
+TEST_F(SpellWindowsTest, NoteWindowCommandChecksTheOpenNote)
+{
+    values().RemoteSMTPHost = QStringLiteral("127.0.0.1");
+    values().RemoteSMTPPort = QStringLiteral("25");
+    writeSetting(keys::SendFrom, QStringLiteral("seller@example.com"));
+    NoteCommandContext ctx;
+    ctx.fields.buyerEmail = QStringLiteral("buyer@example.net");
+    ctx.fields.salePrice = QStringLiteral("10");
+    ctx.fields.datePaymentClrd = QStringLiteral("12/1/2026");
+    ctx.item = {QStringLiteral("555"), QStringLiteral("Brass lamp")};
+    ctx.spellCheck = noteSpellCheckCommand();
+    NoteWindow* w = runNoteCommand(NoteKind::PaymentReceived, ctx);
+    ASSERT_TRUE(w);
+    connectNoteSpelling(*w);
+    auto* subject = w->findChild<QLineEdit*>(QStringLiteral("txtSubject"));
+    auto* note = w->findChild<QTextEdit*>(QStringLiteral("rtbNote"));
+    subject->setText(QStringLiteral("Your ordr"));
+    note->setPlainText(QStringLiteral("Thank you for your paymnt."));
+    QApplication::processEvents();
+    QStringList underlined;
+    for (const auto& r : SpellHighlighter::underlined(note->document(), 0))
+        underlined << note->toPlainText().mid(r.start, r.length);
+    EXPECT_EQ(underlined, QStringList{"paymnt"});
+
+    QAction* command = w->findChild<QAction*>(QStringLiteral("mnuSpellCheck"));
+    ASSERT_TRUE(command);
+    ASSERT_TRUE(command->isEnabled());
+    DialogDriver driver({[](SpellDialog& d) { changeTo(d, QStringLiteral("order")); },
+                         [](SpellDialog& d) { changeTo(d, QStringLiteral("payment")); }});
+    expectComplete();
+    command->trigger();
+    EXPECT_EQ(subject->text(), "Your order");
+    EXPECT_EQ(note->toPlainText(), "Thank you for your payment.");
+    w->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(SpellWindowsTest, UnderliningCanBeSwitchedOff)

@@ -7,6 +7,7 @@
 #include "AdStudio.h"
 #include "ItemsWindow.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -48,8 +49,22 @@ void connectSpellingCommands(ItemsWindow& window)
 
 void connectNoteSpelling(QWidget& noteWindow)
 {
-    if (auto* note = noteWindow.findChild<QTextEdit*>(QStringLiteral("rtbNote")))
-        underlineMisspelt(note->document(), programSpellChecker(), false);
+    auto* note = noteWindow.findChild<QTextEdit*>(QStringLiteral("rtbNote"));
+    if (!note || note->document()->findChild<SpellHighlighter*>())
+        return;
+    underlineMisspelt(note->document(), programSpellChecker(), false);
+}
+
+std::function<void()> noteSpellCheckCommand()
+{
+    return [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmNote") && w->isVisible()) {
+                spellCheckNoteWindow(*w, programSpellChecker());
+                return;
+            }
+        }
+    };
 }
 
 } // namespace gw
