@@ -287,6 +287,11 @@ TEST_F(MainWindowSpellTest, ChecksBothDescriptionsPlacesTheDialogAndKeepsItsPosi
     // The record takes the corrections like typed edits.
     EXPECT_EQ(browser->field(QStringLiteral("ShortDescription")), "Brass lamp");
     EXPECT_EQ(browser->field(QStringLiteral("Description")), shown("Description"));
+    // Each correction is an edit that can be undone.
+    auto* desc = qobject_cast<QPlainTextEdit*>(window->fieldWidget(QStringLiteral("Description")));
+    desc->undo();
+    EXPECT_EQ(desc->toPlainText(), "<font color=\"redd\">Antiqe</font> lamp,\nvery old and verry nice.");
+    desc->redo();
     EXPECT_EQ(readSetting(keys::SpellCheckLeft), "40");
     EXPECT_EQ(readSetting(keys::SpellCheckTop), "60");
     // The added word is in the program folder's user dictionary.

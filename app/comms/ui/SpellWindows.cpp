@@ -34,7 +34,12 @@ SpellTarget documentTarget(Box* box, bool markup)
 {
     SpellTarget t;
     t.read = [box] { return box->toPlainText(); };
-    t.write = [box](const QString& text) { box->setPlainText(text); };
+    t.write = [box](const QString& text) {
+        // One edit the seller can undo, rather than a new document.
+        QTextCursor c(box->document());
+        c.select(QTextCursor::Document);
+        c.insertText(text);
+    };
     t.select = [box](int start, int length) { selectIn(box, start, length); };
     t.markup = markup;
     return t;
