@@ -3,6 +3,7 @@
 #include "SafeFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace gw {
@@ -57,12 +58,14 @@ UserDictionary::UserDictionary(QString path)
 bool UserDictionary::load(UserDictionaryError* error)
 {
     words_.clear();
+    unreadable_.reset();
     QFile f(path_);
     if (path_.isEmpty() || !f.exists())
         return true;
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly) || QFileInfo(path_).isDir()) {
+        unreadable_ = UserDictionaryError{75, QStringLiteral("Path/File access error: ") + path_};
         if (error)
-            *error = {75, QStringLiteral("Path/File access error: ") + path_};
+            *error = *unreadable_;
         return false;
     }
     // Anything past the cap on words could not be kept anyway.
@@ -75,6 +78,11 @@ bool UserDictionary::add(const QString& word, UserDictionaryError* error)
     if (!isStorableWord(word)) {
         if (error)
             *error = {5, QStringLiteral("Invalid procedure call or argument: \"%1\" cannot be added to the dictionary").arg(word)};
+        return false;
+    }
+    if (unreadable_) {
+        if (error)
+            *error = *unreadable_;
         return false;
     }
     if (words_.contains(word))

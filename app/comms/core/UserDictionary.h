@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace gw {
 
 inline constexpr const char* UserDictionaryFile = "GW2CDict.vtc";
@@ -34,12 +36,14 @@ public:
 
     // A missing file is an empty list; false (with the reason) when it cannot be read.
     bool load(UserDictionaryError* error = nullptr);
-    // Adds the word and writes the file; the list is unchanged when the write fails.
+    // Adds the word and writes the file; the list is unchanged when the write fails. Refused
+    // while the file exists but could not be read, so that its words are never written over.
     bool add(const QString& word, UserDictionaryError* error = nullptr);
 
 private:
     QString path_;
     QStringList words_;
+    std::optional<UserDictionaryError> unreadable_;
 };
 
 } // namespace gw

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,24 @@ TEST_F(SpellCheckerTest, AFailedWriteKeepsTheWordOutAndSaysWhy)
     EXPECT_EQ(c.state(), spellstate::NeedsUser);
     EXPECT_FALSE(c.userDictionary().contains(QStringLiteral("Zorbotron")));
     EXPECT_FALSE(c.isKnown(QStringLiteral("Zorbotron")));
+}
+
+// A user dictionary that is there but cannot be read is never written over by an addition.
+TEST_F(SpellCheckerTest, AnUnreadableUserDictionaryIsNotReplaced)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QLatin1String(UserDictionaryFile)));
+    SpellChecker c(dictPath());
+    ASSERT_TRUE(c.ready()); // the word list still works
+    EXPECT_EQ(c.loadError().number, 75);
+    ASSERT_EQ(c.checkText(QStringLiteral("Zorbotron"), false), spellstate::NeedsUser);
+    try {
+        c.addToDictionary();
+        ADD_FAILURE() << "no error";
+    } catch (const SpellError& e) {
+        EXPECT_EQ(e.number, 75);
+        EXPECT_EQ(e.description, QStringLiteral("Path/File access error: ") + dictPath()); // the reading error
+    }
+    EXPECT_TRUE(QFileInfo(dictPath()).isDir());
 }
 
 TEST_F(SpellCheckerTest, MissingWordListIsAnErrorOfEveryCheck)
