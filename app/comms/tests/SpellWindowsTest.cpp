@@ -305,6 +305,18 @@ TEST_F(MainWindowSpellTest, ChecksBothDescriptionsPlacesTheDialogAndKeepsItsPosi
     EXPECT_EQ(seen.size(), 3);
 }
 
+TEST_F(MainWindowSpellTest, ErrorsShowNumberAndDescriptionAndTheRunEnds)
+{
+    SpellChecker broken(dir.filePath(QStringLiteral("d.vtc")), dir.filePath(QStringLiteral("none")));
+    const QString text = QStringLiteral("53File not found: ") + dir.filePath(QStringLiteral("none.aff"));
+    prompts.expectMessage(text, QString(), PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    prompts.expectMessage(text, QString(), PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    expectComplete();
+    spellCheckMainWindow(*window, broken);
+    EXPECT_EQ(shown("ShortDescription"), "Brass lampp");
+    EXPECT_FALSE(hasSetting(keys::SpellCheckLeft)); // no dialog was shown
+}
+
 TEST_F(MainWindowSpellTest, DescriptionIsUnderlinedButNotItsMarkup)
 {
     auto* desc = qobject_cast<QPlainTextEdit*>(window->fieldWidget(QStringLiteral("Description")));
