@@ -14,6 +14,7 @@
 #include "OptionsWindow.h"
 #include "FtpWindow.h"
 #include "MainWindowReports.h"
+#include "MainWindowSpelling.h"
 #include "ui/SplashWindow.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ void ProgramHost::createMainWindow()
     connectOptionsCommands(*window_);
     connectReportCommands(*window_);
     connectFtpCommands(*window_);
+    connectSpellingCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

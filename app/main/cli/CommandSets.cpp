@@ -13,6 +13,7 @@ void addProgramCommands(Dispatcher& d)
     addReportCommands(d);
     addMailCommands(d);
     addFtpCommands(d);
+    addSpellCommands(d);
 }
 
 }  // namespace gw::cli

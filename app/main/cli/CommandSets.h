@@ -13,5 +13,6 @@ void addStatusCommands(Dispatcher& d);  // app/market/cli
 void addReportCommands(Dispatcher& d);   // app/reports: todo, report
 void addMailCommands(Dispatcher& d);  // app/comms/cli
 void addFtpCommands(Dispatcher& d);      // app/comms: upload, remove-images
+void addSpellCommands(Dispatcher& d);    // app/comms: spell
 
 }  // namespace gw::cli

@@ -156,6 +156,7 @@ GW_KEY(ToolBar, "Options", "ToolBar", Flag, "True");          // written by the 
 GW_KEY(ToolbarAtLoad, "Options", "Toolbar", Flag, "True");    // read at window load
 GW_KEY(StatusBar, "Options", "StatusBar", Flag, "True");
 GW_KEY(StatusbarAtLoad, "Options", "Statusbar", Flag, "True");
+GW_KEY(UnderlineMisspelt, "Options", "UnderlineMisspelt", Flag, "True"); // red wavy line as one types
 
 // Maint
 GW_KEY(BackupDays, "Maint", "BackupDays", Whole, "7");
