@@ -14,6 +14,7 @@
 #include "OptionsWindow.h"
 #include "MainWindowReports.h"
 #include "ui/SplashWindow.h"
+#include "UpgradeWindows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,7 +39,11 @@ bool envFlag(const char* name)
 
 } // namespace
 
-ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath()) {}
+ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath())
+{
+    installUpgradeCheck();
+    dailyUpgradeCheck = [this] { scheduleDailyUpgradeCheck(window_.get(), *this); };
+}
 
 ProgramHost::~ProgramHost()
 {
