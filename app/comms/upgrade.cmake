@@ -28,7 +28,8 @@ gw_add_test(NAME upgrade_check_test
   LIBS gw_upgrade_core gw_test_support GTest::gtest
   TIMEOUT 180)
 target_include_directories(upgrade_check_test PRIVATE ${CMAKE_SOURCE_DIR}/app/market/tests)
-target_compile_definitions(upgrade_check_test PRIVATE GW_UPGRADE_FIXTURES="${GW_UPGRADE_DIR}/tests/fixtures")
+target_compile_definitions(upgrade_check_test PRIVATE GW_UPGRADE_FIXTURES="${GW_UPGRADE_DIR}/tests/fixtures"
+  GW_TLS_SERVER="${GW_UPGRADE_DIR}/tests/tls_folder_server.py")
 gw_add_test(NAME upgrade_window_test
   SOURCES ${GW_UPGRADE_DIR}/tests/UpgradeWindowTest.cpp
   LIBS gw_upgrade_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test

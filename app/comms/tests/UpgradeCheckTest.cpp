@@ -3,12 +3,17 @@
 #include "UpgradeCheck.h"
 #include "UpgradePeers.h"
 
+#include "FetchPage.h"
+
 #include "ScriptedPrompt.h"
 #include "core/ProgramValues.h"
 #include "core/SettingKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +340,41 @@ TEST_F(UpgradeCheckTest, ServerThatNeverAnswersEndsAfterTheStallTimeOut)
     EXPECT_TRUE(prompts.shown().empty());
     EXPECT_EQ(stored(keys::DateUpgraded), "1/1/2020");
     expectAddressesUnchanged();
+}
+
+TEST_F(UpgradeCheckTest, ServedOverHttpsWithTheServersCertificateTrusted)
+{
+    QTemporaryDir folder, tls;
+    ASSERT_TRUE(QDir(folder.path()).mkpath("rmhome"));
+    {
+        QFile f(QDir(folder.path()).filePath("rmhome/upgrade.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(upgradeVariant({}).toUtf8());
+    }
+    QProcess peer;
+    peer.start("python3", {GW_TLS_SERVER, folder.path(), tls.path()});
+    ASSERT_TRUE(peer.waitForStarted(10000));
+    QString said;
+    while (!said.contains("READY") && peer.waitForReadyRead(20000))
+        said += QString::fromUtf8(peer.readAllStandardOutput());
+    const auto port = QRegularExpression("HTTPS (\\d+)").match(said).captured(1);
+    const auto ca = QRegularExpression("CA (\\S+)").match(said).captured(1);
+    ASSERT_FALSE(port.isEmpty()) << said.toStdString();
+    writeSetting(keys::UpgradeServer, "https://127.0.0.1:" + port);
+    storeCurrent();
+
+    // An unknown certificate: nothing read, nothing said.
+    setExtraCaFile(QString());
+    EXPECT_EQ(runUpgradeCheck(host), CheckOutcome::NothingFetched);
+    EXPECT_TRUE(prompts.shown().empty());
+
+    setExtraCaFile(ca);
+    prompts.expectMessage(QStringLiteral("No Update was necessary.") + CrLf + CrLf, "Update Status",
+                          PromptIcon::Information, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_EQ(runUpgradeCheck(host), CheckOutcome::Reported);
+    setExtraCaFile(QString());
+    peer.closeWriteChannel();
+    peer.waitForFinished(5000);
 }
 
 TEST(UpgradeAddress, ConfiguredServerPlusFixedPath)
