@@ -94,7 +94,11 @@ CheckOutcome runUpgradeCheck(UpgradeHost& host)
     host.closeOptionsPanel();
     QString report;
 
-    const QString text = host.fetchServerFile(serverFileAddress());
+    // Only over HTTP(S): a setting naming another scheme (file:, ftp:) is never fetched.
+    const QString address = serverFileAddress();
+    if (!isWebAddress(address))
+        return CheckOutcome::NothingFetched;
+    const QString text = host.fetchServerFile(address);
     if (text.isEmpty())
         return CheckOutcome::NothingFetched;
 

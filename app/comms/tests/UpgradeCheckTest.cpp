@@ -385,6 +385,29 @@ TEST(UpgradeAddress, ConfiguredServerPlusFixedPath)
     EXPECT_EQ(serverFileAddress(), "https://updates.example:8443/rmhome/upgrade.txt");
 }
 
+TEST(UpgradeAddress, OnlyHttpAndHttpsServersAreAsked)
+{
+    gw::test::TempSettings s;
+    gw::test::ScriptedPrompt prompts;
+    struct Recorder : TestHost {
+        QStringList asked;
+        QString fetchServerFile(const QString& address) override
+        {
+            asked << address;
+            return QString();
+        }
+    } host;
+    for (const char* server : {"file:///tmp", "ftp://127.0.0.1", "", "127.0.0.1:80"}) {
+        writeSetting(keys::UpgradeServer, QLatin1String(server));
+        EXPECT_EQ(runUpgradeCheck(host), CheckOutcome::NothingFetched) << server;
+    }
+    EXPECT_TRUE(host.asked.isEmpty()) << host.asked.join(' ').toStdString();
+    writeSetting(keys::UpgradeServer, QStringLiteral("http://127.0.0.1:9"));
+    runUpgradeCheck(host);
+    EXPECT_EQ(host.asked, QStringList{"http://127.0.0.1:9/rmhome/upgrade.txt"});
+    EXPECT_TRUE(prompts.shown().empty());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
