@@ -16,6 +16,7 @@
 #include "MainWindowReports.h"
 #include "MainWindowSpelling.h"
 #include "ui/SplashWindow.h"
+#include "UpgradeWindows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,7 +41,11 @@ bool envFlag(const char* name)
 
 } // namespace
 
-ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath()) {}
+ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath())
+{
+    installUpgradeCheck();
+    dailyUpgradeCheck = [this] { scheduleDailyUpgradeCheck(window_.get(), *this); };
+}
 
 ProgramHost::~ProgramHost()
 {

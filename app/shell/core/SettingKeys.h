@@ -131,6 +131,8 @@ GW_KEY(EbayListing, "Options", "EbayListing", Trimmed,
 GW_KEY(EbayRelistPage, "Options", "EbayRelistPage", Text, nullptr);         // stored only
 GW_KEY(EbayDutchBidHistory, "Options", "EbayDutchBidHistory", Text, nullptr); // stored only
 // The feedback page address of older versions, replaced by EbayLeaveFeedback at load.
+// The maker's server of the daily upgrade check (scheme, host and port; the file's path is fixed).
+GW_KEY(UpgradeServer, "Options", "UpgradeServer", Trimmed, "http://www.ravenmoor.example");
 inline constexpr const char* OldLeaveFeedbackAddress = "http://pages.ebay.example/aw/user-feedback.html";
 
 // Options: reports, counters, clean-up, links (families below), window state
