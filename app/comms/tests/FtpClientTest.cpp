@@ -116,7 +116,7 @@ TEST(FtpClient, AbortMidUploadLeavesNothingUnderTheFinalName)
     o.rate = 256 * 1024;
     FtpPeer peer(o);
     QTemporaryDir local;
-    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(3 * 1024 * 1024, 'z'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(16 * 1024 * 1024, 'z'));
     FtpClient client;
     QSignalSpy errors(&client, &FtpClient::error);
     int lastPercent = -1;
@@ -155,7 +155,7 @@ TEST(FtpClient, LostConnectionLeavesNothingUnderTheFinalName)
     auto peer = std::make_unique<FtpPeer>(o);
     const QString root = peer->root();
     QTemporaryDir local;
-    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(3 * 1024 * 1024, 'y'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(16 * 1024 * 1024, 'y'));
     FtpClient client;
     FtpSettings s = settingsFor(*peer);
     s.timeoutMs = 3000;

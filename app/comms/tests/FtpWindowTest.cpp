@@ -102,7 +102,7 @@ TEST_F(FtpWindowTest, UploadWithProgressAndAbortThenRemove)
     QDir().mkpath(peer.root() + QStringLiteral("/www/pics"));
     useServer(peer);
     writeFile(local.filePath(QStringLiteral("a.jpg")), QByteArray(200000, 'a'));
-    writeFile(local.filePath(QStringLiteral("big.jpg")), QByteArray(4 * 1024 * 1024, 'b'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), QByteArray(16 * 1024 * 1024, 'b'));
     writeFile(local.filePath(QStringLiteral("c.jpg")), QByteArray(1000, 'c'));
     values().PictureFiles = {QString(), local.filePath(QStringLiteral("a.jpg")), local.filePath(QStringLiteral("big.jpg")),
                              local.filePath(QStringLiteral("c.jpg")), QString(), QString()};
