@@ -91,6 +91,7 @@ private:
     QLineEdit *ftpUserid_{}, *ftpPassword_{}, *remoteHost_{}, *remotePort_{}, *imageLoc_{}, *auctionDir_{};
     QRadioButton *uploadRelative_{}, *uploadAbsolute_{};
     QCheckBox* passive_{};
+    QCheckBox* ftpSecure_{}; // explicit TLS for the FTP connection
     QLineEdit *smtpHost_{}, *smtpPort_{};
     QPushButton *testFtp_{}, *testMail_{};
 
