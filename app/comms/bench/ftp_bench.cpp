@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace gw;
@@ -161,7 +162,13 @@ int main(int argc, char** argv)
     }
     std::vector<double> bestSteps;
     for (int i = 0; i < rounds; ++i) {
-        const std::vector<double> st = clientSteps(peer, files);
+        std::vector<double> st;
+        if (qEnvironmentVariableIsSet("FTP_BENCH_INLINE")) {
+            std::thread t([&] { st = clientSteps(peer, files); });
+            t.join();
+        } else {
+            st = clientSteps(peer, files);
+        }
         if (bestSteps.empty())
             bestSteps = st;
         for (std::size_t k = 0; k < st.size(); ++k)
