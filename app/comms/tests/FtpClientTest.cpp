@@ -354,6 +354,13 @@ TEST(FtpTransfer, UploadRunLinesAndFiles)
     EXPECT_EQ(lines.at(2), QStringLiteral("Transferring Image file ") + in.files[2]
                                + QStringLiteral(" to FTP Host: 127.0.0.1 into  path b.jpg"));
     EXPECT_TRUE(QFile::exists(peer.root() + QStringLiteral("/www/b.jpg")));
+
+    // Any other mode only connects and logs off.
+    in.mode = QStringLiteral("Something");
+    lines.clear();
+    EXPECT_EQ(run.run(in), FtpRunEnd::Finished);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Connecting to 127.0.0.1"), QStringLiteral("Connected."),
+                                  QStringLiteral("Logging off.  Bye!")}));
 }
 
 TEST(FtpTransfer, RemoveModeShowsNothingAndMissingDirectoryStopsFiles)
