@@ -9,7 +9,7 @@ FUZZ_SECONDS      ?= 30
 FUZZ_LONG_SECONDS ?= 1800
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench clean
+.PHONY: all setup configure build run test test-only sanitize fuzz fuzz-long bench bench-pyodbc package clean
 
 all: build
 
@@ -32,10 +32,19 @@ run: build
 bench: build
 	$(BUILD)/bin/odbc_bench $(BENCH_ARGS)
 
+# pyodbc as it comes (fetchall, executemany), directly and through the Unicode build.
+bench-pyodbc: build
+	/usr/bin/python3 driver/odbc/bench/pyodbc_bench.py $(BUILD)/bin $(BENCH_ARGS)
+
 # Every test: the unit and end-to-end tests, then a short fuzz run.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+# Debian packages (gavelwise, quillnet-odbc, quillnet-server) into $(BUILD), for the prefix /usr.
+package: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD) -j $(JOBS) --target package
 
 # Same tests under the address and undefined-behaviour sanitizers.
 sanitize: setup

@@ -16,7 +16,7 @@ add_library(gw_options_ui STATIC
   ${GW_OPTIONS_DIR}/ui/OptionsTabs.cpp
 )
 target_include_directories(gw_options_ui PUBLIC ${GW_OPTIONS_DIR}/ui)
-target_link_libraries(gw_options_ui PUBLIC gw_options_core gw_items_ui gw_shell_core Qt6::Widgets)
+target_link_libraries(gw_options_ui PUBLIC gw_options_core gw_ftp_core gw_items_ui gw_shell_core Qt6::Widgets)
 gw_warnings(gw_options_ui)
 set_property(GLOBAL APPEND PROPERTY GW_APP_UI_LIBS gw_options_ui)
 

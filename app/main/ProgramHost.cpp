@@ -12,6 +12,7 @@
 #include "MarketFetchCommands.h"
 #include "MainWindowStatus.h"
 #include "OptionsWindow.h"
+#include "FtpWindow.h"
 #include "MainWindowReports.h"
 #include "ui/SplashWindow.h"
 
@@ -111,6 +112,7 @@ void ProgramHost::createMainWindow()
     connectStatusCommands(*window_);
     connectOptionsCommands(*window_);
     connectReportCommands(*window_);
+    connectFtpCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

@@ -46,7 +46,8 @@ if(NOT GW_FUZZ)
   target_include_directories(market_status_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/listing/tests
     ${CMAKE_SOURCE_DIR}/app/shell/tests/support ${GW_STATUS_DIR}/tests)
   target_compile_definitions(market_status_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
-    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+    GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures"
+    GW_FETCH_SERVER="${GW_STATUS_DIR}/tests/fetch_server.py")
 endif()
 
 if(NOT GW_FUZZ)
@@ -61,11 +62,23 @@ endif()
 if(NOT GW_FUZZ)
   gw_add_test(NAME market_status_window_test
     SOURCES ${GW_STATUS_DIR}/tests/MainWindowStatusTest.cpp
-    LIBS gw_market_status_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+    LIBS gw_market_status_ui gw_market_fetch_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
     TIMEOUT 120)
   add_dependencies(market_status_window_test cvstretch cvtally)
   target_include_directories(market_status_window_test PRIVATE ${GW_STATUS_DIR}/tests ${CMAKE_SOURCE_DIR}/app/listing/tests)
   target_compile_definitions(market_status_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+endif()
+
+# Speed figures; run by hand (build/app/market/status_bench), not by ctest.
+if(NOT GW_FUZZ)
+  add_executable(status_bench ${GW_STATUS_DIR}/bench/status_bench.cpp)
+  target_link_libraries(status_bench PRIVATE gw_market_status_core gw_items_core gw_shell_core)
+  target_include_directories(status_bench PRIVATE ${GW_STATUS_DIR}/tests)
+  gw_warnings(status_bench)
+  set_target_properties(status_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_definitions(status_bench PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+    GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
+  add_dependencies(status_bench gavwis2)
 endif()

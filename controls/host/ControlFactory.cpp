@@ -115,6 +115,9 @@ QStringList ControlFactory::searchFolders()
         const QString appDir = QCoreApplication::applicationDirPath();
         add(appDir);
         add(appDir + QStringLiteral("/../lib"));
+#ifdef GW_CONTROL_INSTALL_DIR
+        add(appDir + QStringLiteral("/" GW_CONTROL_INSTALL_DIR));
+#endif
     }
     return folders;
 }

@@ -3,8 +3,9 @@
 //
 // Libraries are looked for in the folders of the environment variable GW_CONTROL_PATH
 // (separated like PATH; tests use it), then the executable's folder, then ../lib beside
-// it (installed layout). Only files that carry the export contract of ControlExport.h
-// are ever loaded, so other libraries of the program folder stay untouched.
+// it, then the installed folder of control libraries. Only files that carry the export
+// contract of ControlExport.h are ever loaded, so other libraries of the program folder
+// stay untouched.
 
 #include <QString>
 #include <QStringList>

@@ -7,6 +7,8 @@
 #include "Request.h"
 #include "SessionGlue.h"
 
+#include "driver/setup/core/SetupRecord.h"
+
 #include <odbcinst.h>
 
 #include <algorithm>
@@ -91,12 +93,14 @@ void readConnectBlocks(Connection &conn, Request &req) {
 }
 
 // The data source's BulkRowset key: bulk reading for every statement of the
-// connection, unless the application chose its own bulk size or a rowset.
-void applyBulkKey(Connection &conn, const std::string &value) {
+// connection, unless the application chose its own bulk size or a rowset. Without
+// the key blocks of the default size are read; 0 turns bulk reading off.
+void applyBulkKey(Connection &conn, const std::string &key) {
     conn.bulkFromKey = false;
+    const std::string value = key.empty() ? std::to_string(qn::setup::kDefaultBulkRowset) : key;
     char *end = nullptr;
     const long rows = std::strtol(value.c_str(), &end, 10);
-    if (value.empty() || *end != 0 || rows < 2 || rows > 1000000 || conn.bulkRead != 0 || conn.rowsetSize != 1 ||
+    if (*end != 0 || rows < 2 || rows > 1000000 || conn.bulkRead != 0 || conn.rowsetSize != 1 ||
         conn.cursorType != 0)
         return;
     if (setConnectOption(conn, SQL_ENABLE_BULK_READ, static_cast<SQLULEN>(rows)) == SQL_SUCCESS)

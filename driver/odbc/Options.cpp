@@ -2,6 +2,7 @@
 
 #include "Request.h"
 #include "Statements.h"
+#include "Statements.h"
 
 #include <odbcinst.h>
 
@@ -133,6 +134,37 @@ SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER val
     return sendGetAttribute(*stmt.connection, stmt.error, &stmt, attribute, value, length);
 }
 
+SQLRETURN setParamArrayAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value) {
+    const auto number = reinterpret_cast<SQLULEN>(value);
+    switch (attribute) {
+    case SQL_ATTR_PARAM_BIND_TYPE:
+        stmt.paramBindType = number;
+        return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+        stmt.paramBindOffset = static_cast<SQLULEN *>(value);
+        return SQL_SUCCESS;
+    case SQL_ATTR_PARAMSET_SIZE:
+        if (number < 1) {
+            recordError(stmt.error, "S1024", 25);
+            return SQL_ERROR;
+        }
+        return paramOptions(stmt, number, stmt.rowCounter);
+    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+        return paramOptions(stmt, stmt.paramSetSize, static_cast<SQLULEN *>(value));
+    case SQL_ATTR_PARAM_STATUS_PTR: {
+        SQLUSMALLINT *before = stmt.paramStatus;
+        stmt.paramStatus = static_cast<SQLUSMALLINT *>(value);
+        const SQLRETURN rc = paramOptions(stmt, stmt.paramSetSize, stmt.rowCounter);
+        if (!ok(rc))
+            stmt.paramStatus = before;
+        return rc;
+    }
+    default:
+        notCapable(stmt.error);
+        return SQL_ERROR;
+    }
+}
+
 bool bulkStepsAside(Statement &stmt) {
     if (!stmt.bulkFromKey || stmt.bulkLaidOut || !stmt.connection->connected)
         return false;
@@ -163,7 +195,9 @@ SQLRETURN setConnectOption(Connection &conn, SQLUSMALLINT option, SQLULEN value)
         conn.deferredBind = value;
         return SQL_SUCCESS;
     }
-    if (conn.bulkRead != 0 && ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1)) &&
+    if (conn.bulkRead != 0 &&
+        ((option == SQL_CURSOR_TYPE && value != 0) || (option == SQL_ROWSET_SIZE && value != 1) ||
+         (option == SQL_CONCURRENCY && value != SQL_CONCUR_READ_ONLY && conn.bulkFromKey)) &&
         !bulkStepsAside(conn)) {
         recordError(conn.error, "S1001", 67);
         return SQL_ERROR;
@@ -262,7 +296,10 @@ SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value) {
     Connection &conn = *stmt.connection;
     if (!requireConnected(conn, stmt.error))
         return SQL_ERROR;
-    if (option == SQL_ROWSET_SIZE && value > 1)
+    // Rowsets, scrolling and positioned updates need the back end's own cursor: bulk
+    // reading that came from the key leaves the statement to it.
+    if ((option == SQL_ROWSET_SIZE && value > 1) || (option == SQL_CURSOR_TYPE && value != SQL_CURSOR_FORWARD_ONLY) ||
+        (option == SQL_CONCURRENCY && value != SQL_CONCUR_READ_ONLY))
         bulkStepsAside(stmt);
     const SQLRETURN rc = sendSetOption(conn, stmt.error, &stmt, option, type, value);
     if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {

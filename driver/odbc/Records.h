@@ -20,6 +20,10 @@ constexpr SQLUSMALLINT SQL_DEFERRED_BIND = 4286;
 constexpr SQLUSMALLINT SQL_ENABLE_BULK_READ = 4287;
 constexpr SQLINTEGER kNotCapableNative = 21000;
 
+// Set by the Unicode build: its applications get wide SQL types (SQL_WVARCHAR) as the
+// data source gives them to a wide connection.
+extern bool gWideTypes;
+
 // Native codes of communication failures, by the step that failed.
 enum CommStep : SQLINTEGER {
     kBeginRequest = 20000,
@@ -50,6 +54,7 @@ struct ErrorRecord {
 
 struct Environment {
     std::uint32_t block = 0;
+    SQLINTEGER odbcVersion = static_cast<SQLINTEGER>(SQL_OV_ODBC2); // as the application declared it (Unicode build)
 };
 
 struct ColumnDescriptor {
@@ -70,6 +75,13 @@ struct Binding {
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
     bool parameter = false;
+    // Parameters: the rest of the binding, and the buffer as the server has it bound
+    // (arrays are sent with each text as long as its longest value).
+    SQLSMALLINT sqlType = 0;
+    SQLULEN precision = 0;
+    SQLSMALLINT scale = 0;
+    SQLLEN serverLength = 0;
+    bool serverUsable = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
     // What SQLGetData calls taught the GetData cache (columns only).
     std::int32_t getDataLength = 0;
@@ -79,6 +91,9 @@ struct Binding {
     // How much of the current row's cached value SQLGetData has handed out.
     SQLLEN served = 0;
     bool servedWhole = false;
+    // The current row's value whole, when the block held only its first piece: its
+    // index in the statement's whole values, or -1.
+    int whole = -1;
 
     // An input parameter's value is only read, and its indicator alone gives its length.
     bool inputOnly() const { return parameter && ioType == SQL_PARAM_INPUT; }
@@ -152,6 +167,12 @@ struct Statement {
     // Markers of the statement prepared or executed last: bindings beyond them are not
     // the statement's, and their buffers may be long gone.
     std::size_t markers = SIZE_MAX;
+    bool searchedChange = false; // the statement is a searched UPDATE or DELETE
+    // Parameter arrays of an ODBC 3 application: row-wise binding (the row's size; 0 for
+    // column-wise), the bind offset and the per-row status array.
+    SQLULEN paramBindType = 0;
+    SQLULEN *paramBindOffset = nullptr;
+    SQLUSMALLINT *paramStatus = nullptr;
     SQLULEN *rowCounter = nullptr;
     bool rowCounterSet = false;
     int needDataKind = 0;
@@ -179,7 +200,7 @@ struct Statement {
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
     std::vector<unsigned char> block;
-    // With bound columns: each laid-out column as it was bound when the layout was made.
+    // Each laid-out column as it was bound (or learned) when the layout was made.
     struct BulkColumn {
         std::size_t column;
         std::uint32_t offset;
@@ -187,6 +208,14 @@ struct Statement {
         SQLSMALLINT cType;
     };
     std::vector<BulkColumn> bulkColumns;
+    std::vector<unsigned char> packedBlock; // a compact block as it arrived
+    // Values of the block longer than their column's area, sent whole after it.
+    struct WholeValue {
+        std::uint32_t row;
+        std::uint32_t column;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<WholeValue> wholeValues;
     // The reply to a block request sent ahead, taken aside when another request went
     // first; `heldFailed` when it never arrived.
     bool replyHeld = false;

@@ -19,12 +19,12 @@ void Request::fail(SQLINTEGER native, const char *state) {
     ok_ = false;
 }
 
-bool askAhead(Statement &stmt, int api, std::int32_t argument) {
+bool askAhead(Statement &stmt, int api, std::int32_t argument, std::int32_t second) {
     Connection &conn = *stmt.connection;
     settleAskedAhead(conn);
     Link &link = *conn.link;
     if (!link.begin(requestType(api)) || !link.putHandle(ITEM_HSTMT, stmt.serverHandle) ||
-        !link.putLong(argument) || !link.send())
+        !link.putLong(argument) || !link.putLong(second) || !link.send())
         return false; // the next request meets the broken connection itself
     conn.blockAskedFor = &stmt;
     return true;
@@ -198,8 +198,8 @@ bool Request::skipItem(std::uint32_t index) {
     return getBound(index, scratch.data(), static_cast<std::uint32_t>(scratch.size()), got);
 }
 
-bool Request::getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length) {
-    if (ok_ && !conn_.link->getBinary(1, dest, capacity, length))
+bool Request::getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length, std::uint32_t index) {
+    if (ok_ && !conn_.link->getBinary(index, dest, capacity, length))
         fail(kReadReplyItem, "08S01");
     return ok_;
 }

@@ -36,7 +36,7 @@ public:
     bool getHandle(ItemTag tag, std::uint32_t &v);
     bool getString(char *dest, std::uint32_t capacity, std::uint32_t &length, bool scrambled = false);
     bool getBound(std::uint32_t index, void *dest, std::uint32_t capacity, std::uint32_t &length);
-    bool getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length);
+    bool getBlock(void *dest, std::uint32_t capacity, std::uint32_t &length, std::uint32_t index = 1);
     std::uint32_t peekIndex() { return conn_.link->peekIndex(); }
     // Reads the next bound-data item of `index` and drops it.
     bool skipItem(std::uint32_t index);
@@ -52,7 +52,7 @@ private:
 };
 
 // Sends a request ahead of need without waiting for its reply; false when it did not go.
-bool askAhead(Statement &stmt, int api, std::int32_t argument);
+bool askAhead(Statement &stmt, int api, std::int32_t argument, std::int32_t second);
 // Takes the reply to a request sent ahead aside into its statement, so that the
 // connection is free for the next request.
 void settleAskedAhead(Connection &conn);

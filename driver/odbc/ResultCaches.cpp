@@ -61,12 +61,44 @@ void learn(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLLEN lengt
     b.cached = true;
 }
 
-// Nothing of the new row's cached values has been handed out yet.
-void newCachedRow(Statement &stmt) {
+// Nothing of the new row's cached values has been handed out yet; `blockRow` names the
+// row of the bulk block it came from, whose long values arrived whole.
+void newCachedRow(Statement &stmt, std::int64_t blockRow = -1) {
     for (Binding &b : stmt.columns) {
         b.served = 0;
         b.servedWhole = false;
+        b.whole = -1;
     }
+    if (blockRow < 0)
+        return;
+    for (std::size_t i = 0; i < stmt.wholeValues.size(); ++i) {
+        const Statement::WholeValue &w = stmt.wholeValues[i];
+        if (w.row == blockRow && w.column < stmt.columns.size())
+            stmt.columns[w.column].whole = static_cast<int>(i);
+    }
+}
+
+// The values sent whole after a block; an older server sends none.
+bool readWholeValues(Statement &stmt, Request &req) {
+    stmt.wholeValues.clear();
+    if (req.peekIndex() == 0)
+        return true;
+    std::int32_t count = 0;
+    if (!req.get32(count))
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t row = 0, column = 0, length = 0;
+        if (!req.get32(row) || !req.get32(column) || !req.get32(length) || length < 0)
+            return false;
+        Statement::WholeValue w{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
+                                std::vector<unsigned char>(static_cast<std::size_t>(length) + 1)};
+        std::uint32_t got = 0;
+        if (!req.getBlock(w.bytes.data(), static_cast<std::uint32_t>(w.bytes.size()), got))
+            return false;
+        w.bytes.resize(got);
+        stmt.wholeValues.push_back(std::move(w));
+    }
+    return true;
 }
 
 std::int32_t readI32(const unsigned char *p) { return static_cast<std::int32_t>(qn::readU32(p)); }
@@ -83,9 +115,8 @@ bool layOutBulk(Statement &stmt) {
         if (bound ? !b.bound() : !b.cached)
             continue;
         b.offset = next;
-        if (bound)
-            stmt.bulkColumns.push_back({i, next, b.length, b.cType});
         const SQLLEN width = bound ? std::max<SQLLEN>(b.length, 0) : b.getDataLength;
+        stmt.bulkColumns.push_back({i, next, width, bound ? b.cType : b.learnedCType});
         next += 8 + static_cast<std::uint32_t>(width);
         any = true;
     }
@@ -110,6 +141,25 @@ bool layOutBulk(Statement &stmt) {
     return true;
 }
 
+// Bytes of a value in a compact block, as the server counts them.
+std::size_t compactBytes(SQLSMALLINT cType, std::int32_t indicator, SQLLEN length) {
+    const auto whole = static_cast<std::size_t>(std::max<SQLLEN>(length, 0));
+    const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
+    if (!text && cType != SQL_C_BINARY)
+        return whole;
+    if (indicator == SQL_NULL_DATA)
+        return 0;
+    if (indicator < 0)
+        return whole;
+    const std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
+    return std::min(static_cast<std::size_t>(indicator) + terminator, whole);
+}
+
+std::uint32_t unpackBlock(Statement &stmt, std::uint32_t rows) {
+    return unpackCompactBlock(stmt.packedBlock.data(), stmt.packedBlock.size(), rows, stmt.bulkColumns, stmt.stride,
+                              stmt.block.data());
+}
+
 bool rowsAllSucceeded(const Statement &stmt) {
     for (std::uint32_t r = 0; r < stmt.rowsInBlock; ++r)
         if (readI16(stmt.block.data() + static_cast<std::size_t>(r) * stmt.stride) != SQL_SUCCESS)
@@ -130,7 +180,7 @@ SQLRETURN readBlock(Statement &stmt) {
     } else {
         if (!req.begin(static_cast<int>(qn::kBulkFetchRequest)))
             return SQL_ERROR;
-        req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize));
+        req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(stmt.bulkRowsetSize)).i32(1);
         rc = req.run();
     }
     if (!req.ok())
@@ -148,18 +198,31 @@ SQLRETURN readBlock(Statement &stmt) {
     if (!req.get32(count))
         return SQL_ERROR;
     std::uint32_t got = 0;
-    if (!req.getBlock(stmt.block.data(), static_cast<std::uint32_t>(stmt.block.size()), got)) {
+    // A compact block (index 2) holds only the used bytes of each value.
+    const bool packed = req.peekIndex() == 2;
+    stmt.packedBlock.resize(packed ? stmt.block.size() : 0);
+    if (!req.getBlock(packed ? stmt.packedBlock.data() : stmt.block.data(),
+                      static_cast<std::uint32_t>(stmt.block.size()), got, packed ? 2 : 1)) {
         stmt.cacheState = kCacheOff;
         return SQL_ERROR;
     }
-    const std::uint32_t whole = got / stmt.stride;
-    stmt.rowsInBlock = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), whole);
+    const std::uint32_t rows = count < 0 ? 0 : static_cast<std::uint32_t>(count);
+    std::uint32_t whole = got / stmt.stride;
+    if (packed) {
+        stmt.packedBlock.resize(got);
+        whole = unpackBlock(stmt, std::min(rows, stmt.rowsPerBlock));
+    }
+    stmt.rowsInBlock = std::min(rows, whole);
     stmt.nextRow = 0;
+    if (!readWholeValues(stmt, req)) {
+        stmt.rowsInBlock = 0;
+        return SQL_ERROR;
+    }
     // After a full block the next one is asked for at once: the server sends it while
     // the application works through this one. Not after a block with a row that warns or
     // fails: the request would make the server forget the diagnostics of those rows.
     if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock && rowsAllSucceeded(stmt))
-        askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize));
+        askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize), 1);
     return rc;
 }
 
@@ -205,7 +268,7 @@ SQLRETURN serveRow(Statement &stmt) {
         } else {
             std::memcpy(stmt.cacheBuffer.data(), row + 2, stmt.stride - 2);
             stmt.cacheState = kCacheActive;
-            newCachedRow(stmt);
+            newCachedRow(stmt, stmt.nextRow);
         }
     }
     ++stmt.nextRow;
@@ -221,6 +284,32 @@ SQLRETURN serveRow(Statement &stmt) {
 }
 
 } // namespace
+
+std::uint32_t unpackCompactBlock(const unsigned char *in, std::size_t size, std::uint32_t rows,
+                                 const std::vector<Statement::BulkColumn> &columns, std::uint32_t stride,
+                                 unsigned char *out) {
+    std::size_t at = 0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        unsigned char *row = out + static_cast<std::size_t>(r) * stride;
+        if (at + 2 > size || stride < 2)
+            return r;
+        std::memcpy(row, in + at, 2);
+        at += 2;
+        const std::int16_t code = readI16(row);
+        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO)
+            continue;
+        for (const Statement::BulkColumn &c : columns) {
+            if (at + 8 > size)
+                return r;
+            const std::size_t n = compactBytes(c.cType, readI32(in + at), c.length);
+            if (at + 8 + n > size || std::size_t(2) + c.offset + 8 + n > stride)
+                return r;
+            std::memcpy(row + 2 + c.offset, in + at, 8 + n);
+            at += 8 + n;
+        }
+    }
+    return rows;
+}
 
 bool boundColumnsUsable(Statement &stmt) {
     for (const Binding &b : stmt.columns)
@@ -302,7 +391,17 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
     const bool text = cType == SQL_C_CHAR || cType == SQL_C_WCHAR;
     const SQLLEN unit = cType == SQL_C_WCHAR ? 2 : 1;
     const SQLLEN area = b.getDataLength - (text ? unit : 0);
-    const SQLLEN held = ind == SQL_NULL_DATA ? 0 : (ind >= 0 ? std::min<SQLLEN>(ind, area) : area);
+    const std::vector<unsigned char> *whole =
+        b.whole >= 0 && static_cast<std::size_t>(b.whole) < stmt.wholeValues.size()
+            ? &stmt.wholeValues[static_cast<std::size_t>(b.whole)].bytes
+            : nullptr;
+    if (whole && c == SQL_SUCCESS_WITH_INFO)
+        c = SQL_SUCCESS; // nothing of it is left on the server
+    const unsigned char *source = whole ? whole->data() : at + 8;
+    const SQLLEN held = whole                  ? static_cast<SQLLEN>(whole->size())
+                        : ind == SQL_NULL_DATA ? 0
+                        : ind >= 0             ? std::min<SQLLEN>(ind, area)
+                                               : area;
     const SQLLEN rest = held - b.served;
     if (fixedLength(cType) == 0 && rest <= 0 && b.served > 0 && c == SQL_SUCCESS_WITH_INFO) {
         stmt.cacheState = kCacheExhausted;
@@ -314,14 +413,20 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
     else if (fixedLength(cType) == 0)
         piece = 0;
     if (data && ind != SQL_NULL_DATA && length > 0) {
-        std::memcpy(data, at + 8 + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
+        std::memcpy(data, source + b.served, static_cast<std::size_t>(std::max<SQLLEN>(piece, 0)));
         if (text && length >= piece + unit)
             std::memset(static_cast<unsigned char *>(data) + piece, 0, static_cast<std::size_t>(unit));
     }
-    if (indicator)
-        *indicator = ind == SQL_NULL_DATA || ind == SQL_NO_TOTAL || fixedLength(cType) ? ind : ind - b.served;
     const bool more = fixedLength(cType) == 0 && ind != SQL_NULL_DATA &&
-                      (piece < rest || c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL);
+                      (piece < rest || (!whole && (c == SQL_SUCCESS_WITH_INFO || ind == SQL_NO_TOTAL)));
+    if (indicator) {
+        if (ind == SQL_NULL_DATA || fixedLength(cType))
+            *indicator = ind;
+        else if (ind == SQL_NO_TOTAL)
+            *indicator = whole && !more ? rest : SQL_NO_TOTAL;
+        else
+            *indicator = ind - b.served;
+    }
     b.served += std::max<SQLLEN>(piece, 0);
     if (more) {
         if (c == SQL_SUCCESS) {
@@ -343,6 +448,7 @@ bool serveFromCache(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQL
 void resetBulk(Statement &stmt) {
     dropAskedAhead(stmt);
     stmt.bulkColumns.clear();
+    stmt.wholeValues.clear();
     stmt.bulkLaidOut = false;
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;

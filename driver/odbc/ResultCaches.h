@@ -29,6 +29,12 @@ void updateBulkState(Statement &stmt, SQLRETURN code);
 // True when bulk reading answered the fetch with `rc`.
 bool bulkFetch(Statement &stmt, SQLRETURN &rc);
 
+// Lays the rows of a compact block (each value only its used bytes) out at `stride`
+// bytes each into `out` (rows × stride bytes); the number of rows it held whole.
+std::uint32_t unpackCompactBlock(const unsigned char *in, std::size_t size, std::uint32_t rows,
+                                 const std::vector<Statement::BulkColumn> &columns, std::uint32_t stride,
+                                 unsigned char *out);
+
 // Sends pending deferred bindings; SQL_SUCCESS when the fetch may go on.
 SQLRETURN sendDeferredBindings(Statement &stmt);
 

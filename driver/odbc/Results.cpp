@@ -269,6 +269,15 @@ SQLRETURN fetch(Statement &stmt) {
 
 SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN *rowCount,
                         SQLUSMALLINT *rowStatus) {
+    // The next row of a one-row rowset is what SQLFetch gives, blocks included.
+    if (bulkReadOn(stmt) && type == SQL_FETCH_NEXT && stmt.rowsetSize == 1) {
+        const SQLRETURN rc = fetch(stmt);
+        if (ok(rc) && rowCount)
+            *rowCount = 1;
+        if (ok(rc) && rowStatus)
+            rowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
+        return rc;
+    }
     if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 63);
         return SQL_ERROR;
@@ -360,14 +369,14 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
 }
 
 SQLRETURN setPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock) {
-    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
-        recordError(stmt.error, "08S01", 62);
-        return SQL_ERROR;
-    }
     const SQLULEN r = stmt.rowsetSize;
     const SQLULEN limit = operation == SQL_ADD ? r + 1 : r;
     if (row > limit || (r == 1 && row > 1)) {
         recordError(stmt.error, "S1C00", 12, kNotCapableNative);
+        return SQL_ERROR;
+    }
+    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
+        recordError(stmt.error, "08S01", 62);
         return SQL_ERROR;
     }
     const bool whole = row == 0 || r == 1;

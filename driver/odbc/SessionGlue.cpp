@@ -8,6 +8,8 @@
 
 namespace qn::odbc {
 
+bool gWideTypes = false;
+
 SQLRETURN openServerSession(Connection &conn) {
     if (!conn.link)
         conn.link = makeChannelLink();
@@ -25,7 +27,8 @@ SQLRETURN openServerSession(Connection &conn) {
     request.timeoutText = conn.timeout;
     request.tryStoredAddress = conn.tryIp;
     request.requestedOptions =
-        conn.requestedOptions | (conn.wideConnect ? std::uint32_t(qn::protocol::OPTION_WIDE_CONNECT) : 0u);
+        conn.requestedOptions | (conn.wideConnect ? std::uint32_t(qn::protocol::OPTION_WIDE_CONNECT) : 0u) |
+        (conn.wideConnect && gWideTypes ? std::uint32_t(qn::protocol::OPTION_WIDE_TYPES) : 0u);
     qn::session::SessionFailure failure;
     const bool hadHandshake = state.handshakeDone;
     if (qn::session::openServerSession(conn.link->channel(), state, request, failure) != 0) {

@@ -22,6 +22,9 @@ enum Option : std::uint32_t {
     // point: the server then opens its back end the same way, as the driver manager
     // would have opened it for that application directly.
     OPTION_WIDE_CONNECT = 32,
+    // Asked for, never granted, by a client that passes wide SQL types on to its
+    // application (the Unicode build): with a wide connect it gets them as they are.
+    OPTION_WIDE_TYPES = 64,
 };
 // Always asked for on top of the connection's own bits.
 constexpr std::uint32_t kAlwaysRequested = 0xD;

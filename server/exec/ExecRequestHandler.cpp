@@ -57,6 +57,7 @@ class ExecRequestHandler : public RequestHandler {
     limits_.grantedOptions = context.grantedOptions;
     limits_.maxStatements = context.maxStatements;
     limits_.wideConnect = (context.requestedOptions & exec::kOptionWideConnect) != 0;
+    limits_.wideTypes = limits_.wideConnect && (context.requestedOptions & exec::kOptionWideTypes) != 0;
     if (context.maxMessageSize > 32) limits_.maxMessage = context.maxMessageSize;
     return limits_;
   }

@@ -189,6 +189,7 @@ Statement& ExecSession::newStatement() {
   if (nextId_ == 0) nextId_ = 1;
   s->rowsetSize = rowsetSize_;
   s->bulkRowset = bulkRowset_;
+  s->wideTypes = limits_.wideTypes;
   Statement& ref = *s;
   statements_[ref.id] = std::move(s);
   return ref;
@@ -242,7 +243,7 @@ ColumnDescription describeColumn(Statement& s, SQLUSMALLINT column) {
   d.rc = SQLDescribeCol(s.h(), column, name.data(), SQLSMALLINT(name.size()), &length, &d.sqlType,
                         &d.precision, &d.scale, &d.nullable);
   if (backend::succeeded(d.rc)) {
-    d.sqlType = narrowTextType(d.sqlType);
+    d.sqlType = narrowTextType(d.sqlType, s.wideTypes);
     d.name = reinterpret_cast<char*>(name.data());
     d.rc = SQL_SUCCESS;
   }

@@ -26,12 +26,14 @@ struct Limits {
   uint32_t maxStatements = 0;  // 0: no limit beyond kHardStatementLimit
   uint32_t maxMessage = 16384;  // largest reply the client accepts
   bool wideConnect = false;  // the client's application connected through a wide call
+  bool wideTypes = false;    // its application gets wide SQL types as they are
 };
 
 constexpr uint32_t kOptionDescribe = 0x1;
 constexpr uint32_t kOptionFunctionBitmap = 0x4;
 constexpr uint32_t kOptionInfoBlock = 0x8;
 constexpr uint32_t kOptionWideConnect = 0x20;  // requested only, never granted
+constexpr uint32_t kOptionWideTypes = 0x40;    // requested only, never granted
 constexpr size_t kHardStatementLimit = 4096;
 // Memory all of one client's binding buffers may take on the server.
 constexpr size_t kSessionBindingBudget = size_t(256) << 20;
@@ -78,15 +80,27 @@ struct Statement {
   };
   std::vector<BulkColumn> bulkLayout;
   uint32_t bulkStride = 0;
-  // The back end fetches a block's rows in one call into row-wise bound arrays. The
-  // arrays form a ring of slots: while one is encoded for the client, a reader thread
-  // fetches the next blocks into the others.
+  // The client takes blocks whose values carry only their used bytes (see BulkFetch.cpp).
+  bool bulkCompact = false;
+  std::vector<uint8_t> compactBlock;
+  // The back end fetches a block's rows one by one into a slot of a ring: while one
+  // slot is encoded for the client, a reader thread fetches the next blocks into the
+  // others.
   struct BulkSlot {
     std::vector<uint8_t> buffer;  // rows × rowSize
     std::vector<SQLUSMALLINT> status;
     SQLULEN fetched = 0;
     int16_t code = 0;    // of the back end's fetch
     ErrorQueue errors;   // its diagnostics
+    // Each value's code, and whole the values read with SQLGetData that are longer
+    // than the client's first buffer.
+    std::vector<int16_t> codes;  // rows × layout columns
+    struct Whole {
+      uint32_t row;
+      uint16_t column;
+      std::vector<uint8_t> bytes;
+    };
+    std::vector<Whole> whole;
   };
   struct BulkArray {
     bool active = false;  // slots are sized for `rows` below
@@ -95,6 +109,11 @@ struct Statement {
     std::vector<size_t> at;  // per layout column: its indicator's offset in a back-end row
     std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<BulkSlot> slots;
+    bool reads = false;       // values read with SQLGetData, else bound
+    size_t budget = 0;        // bytes a reply may take
+    SQLLEN offset = 0;        // bind offset: the slot row the next fetch fills
+    SQLUSMALLINT rowStatus = 0;
+    SQLULEN rowsFetched = 0;
     size_t bound = SIZE_MAX;  // slot the back end's bindings point into
     size_t next = 0;          // slot the next block is encoded from
     size_t filled = 0;        // slots fetched ahead, from `next` on; guarded by the reader
@@ -107,6 +126,8 @@ struct Statement {
     bool wide = false;
     std::vector<uint8_t> bytes;
   } pending;
+  bool wideTypes = false;  // its client gets wide SQL types as they are
+  std::vector<SQLUSMALLINT> paramStatus;  // per row of a parameter array, when the client reports them
   // Where the back end reports the rows of the last fetch; kept here so every fetch
   // form (SQLFetchScroll underneath all of them) fills the same areas.
   std::vector<SQLUSMALLINT> rowStatus;
@@ -245,8 +266,9 @@ bool fetchIntoSlot(Statement& s, size_t slot);
 
 // After a wide connect the back end is connected through the wide calls too (so wide
 // values pass unchanged), which makes some drivers describe text as wide types; clients
-// get the types the same data source gives an 8-bit connection.
-inline SQLSMALLINT narrowTextType(SQLSMALLINT t) {
+// that do not pass them on get the types the same data source gives an 8-bit connection.
+inline SQLSMALLINT narrowTextType(SQLSMALLINT t, bool keepWide = false) {
+  if (keepWide) return t;
   return t == SQL_WCHAR ? SQL_CHAR : t == SQL_WVARCHAR ? SQL_VARCHAR : t == SQL_WLONGVARCHAR ? SQL_LONGVARCHAR : t;
 }
 

@@ -10,7 +10,7 @@ cmake --install "$build" --prefix "$prefix" > "$prefix.log" 2>&1 || { cat "$pref
 rm -f "$prefix.log"
 fail() { echo "install test: $*" >&2; exit 1; }
 for f in bin/quillnet-server bin/quillnet-ping etc/quillnet/server.conf.example \
-         etc/quillnet/README.md lib/systemd/system/quillnet-server.service; do
+         share/doc/quillnet-server/README.md lib/systemd/system/quillnet-server.service; do
     [ -f "$prefix/$f" ] || fail "missing $f"
 done
 unit=$prefix/lib/systemd/system/quillnet-server.service

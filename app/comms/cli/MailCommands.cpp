@@ -188,8 +188,8 @@ void addMailCommands(Dispatcher& d)
     d.add({QStringLiteral("note"),
            QStringLiteral("--item ID --kind WinningConfirmation|PaymentReceived|ItemShipped|DidntMakeReserve "
                           "[--send] [--database FILE]"),
-           QStringLiteral("Composes a note to the item's buyer; --send sends it and dates the item"), runNote});
-    d.add({QStringLiteral("mail-test"), QString(), QStringLiteral("Tests the connection to the mail server"),
+           QStringLiteral("compose a note to the item's buyer; with --send send it and date the item"), runNote});
+    d.add({QStringLiteral("mail-test"), QString(), QStringLiteral("test the connection to the mail server"),
            runMailTest});
 }
 

@@ -5,8 +5,10 @@
 // reports each one as it happens on the wire. abort() ends the exchange at once.
 //
 // Two exchanges: send() delivers one message; testConnection() connects (greeting, EHLO,
-// STARTTLS or SMTPS, login when asked), then disconnects without a message. A failure gives
-// a result code of the table in SmtpCodes.h.
+// STARTTLS or SMTPS, login when asked), sends NOOP and disconnects without a message. A
+// failure gives a result code of the table in SmtpCodes.h. Settings that cannot work (blank
+// host, a port that is no port number, an envelope address with a line break) are refused
+// before any connection.
 
 #include "SmtpCodes.h"
 

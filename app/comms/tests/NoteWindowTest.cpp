@@ -222,6 +222,46 @@ TEST_F(NoteWindowTest, AbortEndsASendToASilentServerAndTheWindowKeepsAnswering)
     EXPECT_EQ(subject->text(), QStringLiteral("typed while sending"));
 }
 
+TEST_F(NoteWindowTest, ClosingTheWindowDuringASendEndsItWithoutADate)
+{
+    SmtpPeer peer({"--mode", "silent"});
+    values().RemoteSMTPPort = peer.portText();
+    writeSetting(keys::SMTPTimeout, QStringLiteral("60"));
+    NoteWindow* w = runNoteCommand(NoteKind::PaymentReceived, ctx);
+    ASSERT_NE(w, nullptr);
+    w->send();
+    QTest::qWait(200);
+    ASSERT_TRUE(w->isSending());
+    QElapsedTimer t;
+    t.start();
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NoteWindow::current(), nullptr);
+    EXPECT_LT(t.elapsed(), 3000);
+    QTest::qWait(100);
+    EXPECT_TRUE(dated.isEmpty());
+}
+
+TEST_F(NoteWindowTest, ClosingTheShippedNoteOpensTheCleanupOnce)
+{
+    int cleanups = 0;
+    ctx.afterShippedClosed = [&] { ++cleanups; };
+    NoteWindow* w = runNoteCommand(NoteKind::ItemShipped, ctx);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(runNoteCommand(NoteKind::ItemShipped, ctx), w); // refilled, not a second hook
+    EXPECT_EQ(cleanups, 0);
+    w->close();
+    EXPECT_EQ(cleanups, 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(NoteWindow::current(), nullptr);
+    EXPECT_EQ(cleanups, 1);
+    // Another kind opens nothing when closed.
+    w = runNoteCommand(NoteKind::PaymentReceived, ctx);
+    ASSERT_NE(w, nullptr);
+    w->close();
+    EXPECT_EQ(cleanups, 1);
+}
+
 TEST_F(NoteWindowTest, Screenshot)
 {
     NoteWindow* w = runNoteCommand(NoteKind::ItemShipped, ctx);

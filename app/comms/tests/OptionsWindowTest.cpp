@@ -146,8 +146,7 @@ TEST_F(OptionsWindowTest, EveryControlByNameWithFreshDefaults)
     QTest::keyClicks(feedback, QStringLiteral("x"));
     EXPECT_EQ(feedback->toPlainText(), QString(79, QChar('a')) + QChar('b')); // full: nothing more goes in
 
-    // FTP waits for its client; the mail test is there.
-    EXPECT_FALSE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdTestFTP")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(w, "cmdTestMail")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "cmdApply")->isVisible());
     EXPECT_TRUE(child<QPushButton>(w, "cmdOk")->isDefault());

@@ -241,6 +241,22 @@ TEST_F(TlsPeers, StartTlsWithLoginDeliversTheMessage)
     }
 }
 
+TEST(SmtpClient, LoginWithoutTlsWhenTheServerAllowsIt)
+{
+    SmtpPeer peer({"--auth", "login"});
+    SmtpSettings s = settingsFor(peer);
+    s.userName = QStringLiteral("seller");
+    s.password = QStringLiteral("s3cret");
+    SmtpClient client;
+    const SmtpResult r = client.sendAndWait(s, sample());
+    ASSERT_TRUE(r.ok()) << r.code << " " << r.serverReply.toStdString();
+    const auto mails = peer.messages(1);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_FALSE(mails[0].tls);
+    EXPECT_EQ(mails[0].login, QStringLiteral("seller"));
+    EXPECT_EQ(mails[0].data, SampleBytes);
+}
+
 TEST_F(TlsPeers, SmtpsWithPlainLoginDeliversTheMessage)
 {
     SmtpPeer peer(tlsArgs("smtps", "plain"));
@@ -390,6 +406,20 @@ TEST(SmtpClient, ServerThatNeverAnswersTimesOut)
     EXPECT_LT(t.elapsed(), 8000);
     EXPECT_TRUE(smtpFailureMessage(smtpcode::TimedOut)
                     .endsWith(QStringLiteral(":\r\n\r\nOperation timed out.  Waiting for response from server.")));
+}
+
+TEST(SmtpClient, ServerThatStopsAnsweringMidwayTimesOut)
+{
+    for (const char* stage : {"mail", "rcpt", "eod"}) {
+        SmtpPeer peer({"--mode", "fail", "--stage", stage, "--code", "hang"});
+        SmtpSettings s = settingsFor(peer);
+        s.timeoutMs = 1000;
+        SmtpClient client;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(client.sendAndWait(s, sample()).code, smtpcode::TimedOut) << stage;
+        EXPECT_LT(t.elapsed(), 8000) << stage;
+    }
 }
 
 TEST(SmtpClient, AbortEndsAWaitAtOnceAndTheEventLoopKeepsRunning)

@@ -65,6 +65,12 @@ async def scripted(reader, writer):
     def say(text):
         writer.write(text.encode() + b"\r\n")
 
+    async def refuse(default):
+        # "--code hang": the server stops answering at that stage.
+        if code == "hang":
+            await asyncio.sleep(3600)
+        say(f"{code} refused")
+
     if args.mode == "silent":
         while await reader.read(4096):
             pass
@@ -98,9 +104,9 @@ async def scripted(reader, writer):
             else:
                 say("250 scripted")
         elif cmd.startswith("MAIL"):
-            say(f"{code} refused" if stage == "mail" else "250 OK")
+            await refuse(None) if stage == "mail" else say("250 OK")
         elif cmd.startswith("RCPT"):
-            say(f"{code} refused" if stage == "rcpt" else "250 OK")
+            await refuse(None) if stage == "rcpt" else say("250 OK")
         elif cmd.startswith("DATA"):
             if stage == "data":
                 say(f"{code} refused")
@@ -111,7 +117,7 @@ async def scripted(reader, writer):
                     body = await reader.readline()
                     if not body or body == b".\r\n":
                         break
-                say(f"{code} refused" if stage == "eod" else "250 queued")
+                await refuse(None) if stage == "eod" else say("250 queued")
         elif cmd.startswith("NOOP"):
             say("250 OK")
         elif cmd.startswith("QUIT"):

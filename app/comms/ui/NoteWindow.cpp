@@ -235,6 +235,11 @@ void NoteWindow::closeEvent(QCloseEvent* event)
 {
     client_.abort();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted() && afterClose_) {
+        const auto run = std::move(afterClose_);
+        afterClose_ = nullptr;
+        run();
+    }
 }
 
 NoteWindow* runNoteCommand(NoteKind kind, NoteCommandContext& c)
@@ -275,9 +280,14 @@ NoteWindow* runNoteCommand(NoteKind kind, NoteCommandContext& c)
     w->hooks().writeDate = c.writeDate;
     w->hooks().spellCheck = c.spellCheck;
     w->fill(note, toGeneralDate(QDateTime::currentDateTime()));
-    w->setWindowModality(note.modal ? Qt::ApplicationModal : Qt::NonModal);
-    if (kind == NoteKind::ItemShipped && c.afterShippedClosed)
-        QObject::connect(w, &QObject::destroyed, [after = c.afterShippedClosed] { after(); });
+    const Qt::WindowModality modality = note.modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (w->windowModality() != modality) {
+        const bool shown = w->isVisible();
+        if (shown)
+            w->hide(); // modality takes effect when shown
+        w->setWindowModality(modality);
+    }
+    w->setAfterClose(kind == NoteKind::ItemShipped ? c.afterShippedClosed : std::function<void()>());
     w->show();
     w->raise();
     w->activateWindow();

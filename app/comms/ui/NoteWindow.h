@@ -41,6 +41,9 @@ public:
     void setNoteKind(NoteKind kind) { kind_ = kind; }
     NoteKind noteKind() const { return kind_; }
 
+    // Run once when the window has closed (the shipped note opens the cleanup window).
+    void setAfterClose(std::function<void()> run) { afterClose_ = std::move(run); }
+
     void send();
     void abortSend();
     bool isSending() const;
@@ -62,6 +65,7 @@ private:
     void onFinished(const SmtpResult& result);
 
     NoteWindowHooks hooks_;
+    std::function<void()> afterClose_;
     NoteKind kind_ = NoteKind::WinningConfirmation;
     SmtpClient client_;
     QLineEdit* to_ = nullptr;

@@ -211,8 +211,7 @@ QWidget* OptionsWindow::buildConnections()
     testFtp_ = new QPushButton(tr("Test FTP Connection"));
     testFtp_->setObjectName(QStringLiteral("cmdTestFTP"));
     testFtp_->setAutoDefault(false);
-    testFtp_->setEnabled(false); // needs the FTP client
-    testFtp_->setToolTip(tr("Available once file transfer is part of the program"));
+    connect(testFtp_, &QPushButton::clicked, this, &OptionsWindow::testFtp);
 
     int r = 0;
     g->addWidget(label(tr("FTP Userid:"), ftpUserid_), r, 0);

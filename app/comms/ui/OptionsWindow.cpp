@@ -1,5 +1,7 @@
 #include "OptionsWindow.h"
 
+#include "FtpClient.h"
+#include "FtpTransfer.h"
 #include "ItemsWindow.h"
 #include "OptionLists.h"
 #include "OptionRules.h"
@@ -434,6 +436,26 @@ void OptionsWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void OptionsWindow::testFtp()
+{
+    int code = 0;
+    QString host;
+    {
+        WaitCursor wait;
+        apply(); // the test always stores what is on screen
+        const FtpSettings settings = ftpSettingsFromProgram();
+        host = settings.host;
+        FtpClient client;
+        code = client.connectToHost(settings);
+        client.disconnectFromHost();
+    }
+    if (code == ftpcode::Ok)
+        prompt().message(QStringLiteral("The attempt to connect to ") + host + QStringLiteral(" was successful."));
+    else
+        prompt().message(ftpErrorMessage(code), QString::fromLatin1(FtpErrorCaption), PromptIcon::Warning,
+                         PromptButtons::Ok);
 }
 
 void OptionsWindow::showHostDirHelp()

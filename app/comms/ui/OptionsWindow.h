@@ -51,6 +51,7 @@ public:
     void ok();
     void apply();
     void testMail();
+    void testFtp();
     void showHostDirHelp();
     void showWebRootHelp();
     void openPageLocations();

@@ -69,10 +69,22 @@ bool AdStudioSession::reportRewrite(ThemesetStatus status)
     return false;
 }
 
+bool AdStudioSession::readable(const ThemesetRead& r, const QString& path) const
+{
+    return r.status == ThemesetStatus::Ok || (salvageable(r) && path == salvaged_);
+}
+
 bool AdStudioSession::loadThemeNames(const QString& path)
 {
     const ThemesetRead r = readThemeset(path);
-    if (r.status != ThemesetStatus::Ok)
+    if (salvageable(r) && path != salvaged_) {
+        prompt().message(QStringLiteral("Your Themeset file is damaged after the theme \"") + r.data.records.back().name()
+                             + QStringLiteral("\".  Only the themes up to there can be used, and the themes after it "
+                                              "will be lost when you save or delete a theme."),
+                         QStringLiteral("Invalid Themeset File"), PromptIcon::Warning, PromptButtons::Ok);
+        salvaged_ = path;
+    }
+    if (!readable(r, path))
         return reportRewrite(r.status);
     names_ = r.data.names();
     selected_ = names_.isEmpty() ? -1 : 0;
@@ -84,7 +96,7 @@ bool AdStudioSession::loadThemeNames(const QString& path)
 bool AdStudioSession::loadTheme(const QString& name, const QString& path)
 {
     const ThemesetRead r = readThemeset(path);
-    if (r.status != ThemesetStatus::Ok)
+    if (!readable(r, path))
         return reportRewrite(r.status);
     const ThemeRecord* t = r.data.find(name);
     if (!t) {
@@ -119,7 +131,7 @@ void AdStudioSession::save()
 {
     ThemeValues v = shown;
     v.name = selectedName();
-    if (!reportRewrite(replaceThemes(themesetPath_, v.name, v.toRecord())))
+    if (!reportRewrite(replaceThemes(themesetPath_, v.name, v.toRecord(), salvaging())))
         return;
     changed_ = false;
     storeMessageTexts(texts);
@@ -127,7 +139,7 @@ void AdStudioSession::save()
 
 void AdStudioSession::appendAndSelect(const QString& name, const ThemeRecord& record)
 {
-    if (!reportRewrite(appendTheme(themesetPath_, record)))
+    if (!reportRewrite(appendTheme(themesetPath_, record, salvaging())))
         return;
     // The name as the file holds it (a double quotation mark is written as "'").
     names_ << QString(name).replace(QLatin1Char('"'), QLatin1Char('\''));
@@ -162,7 +174,7 @@ void AdStudioSession::deleteTheme()
                          QStringLiteral("Cannot Delete"), PromptIcon::Information, PromptButtons::Ok);
         return;
     }
-    if (!reportRewrite(deleteThemes(themesetPath_, name)))
+    if (!reportRewrite(deleteThemes(themesetPath_, name, salvaging())))
         return;
     loadThemeNames(themesetPath_);
     loadTheme(QStringLiteral("Default"), themesetPath_);

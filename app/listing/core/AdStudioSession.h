@@ -77,6 +77,11 @@ private:
     QStringList names_;
     int selected_ = -1;
     bool changed_ = false;
+    // A damaged themeset the seller was warned about: its whole records are shown, and a
+    // rewrite keeps only those.
+    QString salvaged_;
+    bool salvaging() const { return !salvaged_.isEmpty() && salvaged_ == themesetPath_; }
+    bool readable(const ThemesetRead& r, const QString& path) const;
 };
 
 } // namespace gw

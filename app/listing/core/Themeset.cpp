@@ -232,10 +232,10 @@ bool CreateThemeSet(const QString& path, const QDateTime& now)
 namespace {
 
 template <typename Change>
-ThemesetStatus rewrite(const QString& path, Change change)
+ThemesetStatus rewrite(const QString& path, bool salvage, Change change)
 {
     ThemesetRead r = readThemeset(path);
-    if (r.status != ThemesetStatus::Ok)
+    if (r.status != ThemesetStatus::Ok && !(salvage && salvageable(r)))
         return r.status;
     change(r.data);
     return writeFileAtomically(path, r.data.serialize().toUtf8()) ? ThemesetStatus::Ok
@@ -244,18 +244,24 @@ ThemesetStatus rewrite(const QString& path, Change change)
 
 } // namespace
 
-ThemesetStatus replaceThemes(const QString& path, const QString& name, const ThemeRecord& replacement)
+bool salvageable(const ThemesetRead& read)
 {
-    return rewrite(path, [&](ThemesetData& d) {
+    return read.status == ThemesetStatus::Invalid && read.headerWhole && !read.data.records.empty();
+}
+
+ThemesetStatus replaceThemes(const QString& path, const QString& name, const ThemeRecord& replacement,
+                             bool salvage)
+{
+    return rewrite(path, salvage, [&](ThemesetData& d) {
         for (ThemeRecord& r : d.records)
             if (r.name() == name)
                 r = replacement;
     });
 }
 
-ThemesetStatus deleteThemes(const QString& path, const QString& name)
+ThemesetStatus deleteThemes(const QString& path, const QString& name, bool salvage)
 {
-    return rewrite(path, [&](ThemesetData& d) {
+    return rewrite(path, salvage, [&](ThemesetData& d) {
         std::vector<ThemeRecord> kept;
         for (const ThemeRecord& r : d.records)
             if (r.name() != name)
@@ -264,9 +270,9 @@ ThemesetStatus deleteThemes(const QString& path, const QString& name)
     });
 }
 
-ThemesetStatus appendTheme(const QString& path, const ThemeRecord& added)
+ThemesetStatus appendTheme(const QString& path, const ThemeRecord& added, bool salvage)
 {
-    return rewrite(path, [&](ThemesetData& d) { d.records.push_back(added); });
+    return rewrite(path, salvage, [&](ThemesetData& d) { d.records.push_back(added); });
 }
 
 } // namespace gw

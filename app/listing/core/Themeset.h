@@ -149,11 +149,16 @@ ThemesetRead parseThemeset(const QByteArray& bytes);
 ThemesetData newThemeset(const QString& fileName, const QDateTime& now);
 bool CreateThemeSet(const QString& path, const QDateTime& now = QDateTime::currentDateTime());
 
+// A damaged file that still yields its header and at least one whole record.
+bool salvageable(const ThemesetRead& read);
+
 // Rewrites: every record with `name` replaced by `replacement` (Save) or left out (Delete),
 // or `added` appended (Save As, New). Each reads the file first and refuses (returning the
-// read status) when it is missing or invalid, so a damaged file is never overwritten.
-ThemesetStatus replaceThemes(const QString& path, const QString& name, const ThemeRecord& replacement);
-ThemesetStatus deleteThemes(const QString& path, const QString& name);
-ThemesetStatus appendTheme(const QString& path, const ThemeRecord& added);
+// read status) when it is missing or invalid, so a damaged file is never overwritten, unless
+// `salvage` allows rewriting a salvageable one with the whole records before its damage.
+ThemesetStatus replaceThemes(const QString& path, const QString& name, const ThemeRecord& replacement,
+                             bool salvage = false);
+ThemesetStatus deleteThemes(const QString& path, const QString& name, bool salvage = false);
+ThemesetStatus appendTheme(const QString& path, const ThemeRecord& added, bool salvage = false);
 
 } // namespace gw

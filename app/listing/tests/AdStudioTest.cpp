@@ -284,7 +284,7 @@ TEST_F(AdStudioTest, ThemesetNewAndOpen)
     EXPECT_EQ(studio->session().themesetPath(), mine);
 
     const QString cut = dir.filePath("cut.adt");
-    writeBytes(cut, readBytes(adt()).left(900));
+    writeBytes(cut, readBytes(adt()).left(300)); // inside the first record: nothing to show
     prompts.expectOpenFile(cut);
     prompts.expectMessage("Your Themeset file is either empty or not complete.  Please check it.",
                           "Invalid Themeset File", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
@@ -295,6 +295,36 @@ TEST_F(AdStudioTest, ThemesetNewAndOpen)
     menu("mnuThemesetOpen")->trigger();
     EXPECT_EQ(child<QComboBox>("cmbThemes")->count(), 8);
     EXPECT_EQ(prompts.shown()[prompts.shown().size() - 1].detail, dir.path() + "|Gavelwise ThemeSet files (*.adt)|*.adt");
+}
+
+// A themeset damaged after whole themes opens with a warning; saving keeps those themes and
+// drops the damaged rest, which leaves a whole file.
+TEST_F(AdStudioTest, DamagedThemesetOpensWithAWarningAndSaveKeepsTheWholeThemes)
+{
+    open();
+    const QByteArray whole = readBytes(adt());
+    const QByteArray damaged = whole.left(whole.indexOf("\"Classic Cream\"") + 60);
+    const QString cut = dir.filePath("cut.adt");
+    writeBytes(cut, damaged);
+    prompts.expectOpenFile(cut);
+    prompts.expectMessage("Your Themeset file is damaged after the theme \"Default\".  Only the themes up to there "
+                          "can be used, and the themes after it will be lost when you save or delete a theme.",
+                          "Invalid Themeset File", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    menu("mnuThemesetOpen")->trigger();
+    EXPECT_EQ(prompts.pendingExpectations(), 0u);
+    EXPECT_EQ(studio->session().themesetPath(), cut);
+    EXPECT_EQ(child<QComboBox>("cmbThemes")->count(), 1);
+    EXPECT_EQ(readBytes(cut), damaged) << "opening writes nothing";
+
+    menu("mnuThemesSave")->trigger();
+    const ThemesetRead after = readThemeset(cut);
+    EXPECT_EQ(after.status, ThemesetStatus::Ok);
+    EXPECT_EQ(after.data.names(), QStringList{"Default"});
+    // The shipped themeset, whole, is rewritten with every theme as before.
+    prompts.expectOpenFile(adt());
+    menu("mnuThemesetOpen")->trigger();
+    menu("mnuThemesSave")->trigger();
+    EXPECT_EQ(readThemeset(adt()).data.records.size(), 8u);
 }
 
 TEST_F(AdStudioTest, PathCheckOnLeavingABox)

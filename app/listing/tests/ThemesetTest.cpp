@@ -133,6 +133,29 @@ TEST_F(Themesets, TruncatedFilesAreRefusedWithoutDamage)
     EXPECT_EQ(readBytes(themeset), broken);
 }
 
+// Asked to salvage, a rewrite keeps the whole records before the damage and drops the rest;
+// a file without one whole record is still refused untouched.
+TEST_F(Themesets, SalvagingRewriteKeepsTheWholeRecordsBeforeTheDamage)
+{
+    const QByteArray whole = header() + record("A") + record("B") + record("C");
+    const QByteArray broken = whole.left(whole.size() - record("C").size() / 2);
+    writeBytes(themeset, broken);
+    const ThemesetRead read = readThemeset(themeset);
+    EXPECT_EQ(read.status, ThemesetStatus::Invalid);
+    EXPECT_TRUE(salvageable(read));
+    EXPECT_EQ(read.data.names(), (QStringList{"A", "B"}));
+    ASSERT_EQ(replaceThemes(themeset, "B", newThemeRecord("B2"), true), ThemesetStatus::Ok);
+    const ThemesetRead after = readThemeset(themeset);
+    EXPECT_EQ(after.status, ThemesetStatus::Ok);
+    EXPECT_EQ(after.data.names(), (QStringList{"A", "B2"}));
+
+    const QByteArray headerOnly = header() + record("A").left(20);
+    writeBytes(themeset, headerOnly);
+    EXPECT_FALSE(salvageable(readThemeset(themeset)));
+    EXPECT_EQ(appendTheme(themeset, newThemeRecord("D"), true), ThemesetStatus::Invalid);
+    EXPECT_EQ(readBytes(themeset), headerOnly);
+}
+
 TEST_F(Themesets, MalformedLines)
 {
     const QByteArray bad[] = {

@@ -12,6 +12,7 @@ void addProgramCommands(Dispatcher& d)
     addMarketFetchCommands(d);
     addReportCommands(d);
     addMailCommands(d);
+    addFtpCommands(d);
 }
 
 }  // namespace gw::cli

@@ -12,5 +12,6 @@ void addListingCommands(Dispatcher& d);
 void addStatusCommands(Dispatcher& d);  // app/market/cli
 void addReportCommands(Dispatcher& d);   // app/reports: todo, report
 void addMailCommands(Dispatcher& d);  // app/comms/cli
+void addFtpCommands(Dispatcher& d);      // app/comms: upload, remove-images
 
 }  // namespace gw::cli

@@ -1,7 +1,9 @@
 // The "Loading Web Page" window's event loop while a 50 MB page downloads from a local
 // server: the largest gap between two turns of the loop from "connected" to "done" (target:
 // under 50 ms), against the same download done by one blocking transfer on the window's
-// thread. Once at loopback speed and once at 20 MB/s, closer to a real line.
+// thread. Once at loopback speed and once at 20 MB/s, closer to a real line. On a busy machine
+// a gap also holds time the thread waited for a processor; the processor time the window's
+// thread itself spent within one gap (its own work between two turns) is printed beside it.
 //
 //   market_fetch_window_bench [MEGABYTES]
 
@@ -15,14 +17,23 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // Ticks every millisecond and records the time between ticks (ms) and when each gap ended.
 class LoopProbe {
@@ -32,11 +43,14 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const double now = double(clock_.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs();
             if (last_ >= 0) {
                 gaps_.push_back(now - last_);
+                cpu_.push_back(cpu - lastCpu_);
                 ends_.push_back(now);
             }
             last_ = now;
+            lastCpu_ = cpu;
         });
     }
     void start()
@@ -46,14 +60,8 @@ public:
     }
     void stop() { timer_.stop(); }
     double now() const { return double(clock_.nsecsElapsed()) / 1e6; }
-    double largestBetween(double from, double to) const
-    {
-        double m = 0;
-        for (size_t i = 0; i < gaps_.size(); ++i)
-            if (ends_[i] - gaps_[i] >= from && ends_[i] <= to)
-                m = std::max(m, gaps_[i]);
-        return m;
-    }
+    double largestBetween(double from, double to) const { return largest(gaps_, from, to); }
+    double largestCpuBetween(double from, double to) const { return largest(cpu_, from, to); }
     double median() const
     {
         std::vector<double> s = gaps_;
@@ -63,14 +71,23 @@ public:
     size_t turns() const { return gaps_.size(); }
 
 private:
+    double largest(const std::vector<double>& v, double from, double to) const
+    {
+        double m = 0;
+        for (size_t i = 0; i < gaps_.size(); ++i)
+            if (ends_[i] - gaps_[i] >= from && ends_[i] <= to)
+                m = std::max(m, v[i]);
+        return m;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
-    double last_ = -1;
-    std::vector<double> gaps_, ends_;
+    double last_ = -1, lastCpu_ = 0;
+    std::vector<double> gaps_, cpu_, ends_;
 };
 
 struct WindowRun {
-    double seconds = 0, downloadMs = 0, largestGap = 0, median = 0;
+    double seconds = 0, downloadMs = 0, largestGap = 0, largestCpu = 0, median = 0;
     int progressLines = 0;
     qsizetype chars = 0;
 };
@@ -98,6 +115,7 @@ WindowRun runWindow(const QString& address)
     r.seconds = probe.now() / 1000;
     r.downloadMs = doneAt - connectedAt;
     r.largestGap = probe.largestBetween(connectedAt, doneAt);
+    r.largestCpu = probe.largestCpuBetween(connectedAt, doneAt);
     r.median = probe.median();
     r.chars = w.session().result().text.size();
     w.close();
@@ -163,6 +181,9 @@ int main(int argc, char** argv)
     // Warm-up: the first window of a process loads fonts and styles.
     runWindow(server.url("/page.htm"));
 
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average: %s", load.readLine().constData());
     bool met = true;
     for (const int rate : {0, 20}) {
         const QString address = server.url(QStringLiteral("/big?mb=%1&rate=%2").arg(mb).arg(rate));
@@ -175,6 +196,7 @@ int main(int argc, char** argv)
                     w.seconds, w.downloadMs, static_cast<long long>(w.chars), w.progressLines);
         std::printf("  largest event-loop gap from connected to done: %.1f ms (target < 50 ms), median turn %.2f ms\n",
                     w.largestGap, w.median);
+        std::printf("  the window's thread's own processor time within one gap: at most %.1f ms\n", w.largestCpu);
         std::printf("  blocking transfer on the window's thread: %.2f s for %.0f MB, largest gap %.1f ms (%.0fx the "
                     "window's)\n",
                     b.seconds, double(b.bytes) / (1024.0 * 1024.0), b.largestGap,

@@ -17,6 +17,8 @@ namespace gw::cli {
 // The exit code of a command ended by Ctrl+C (128 + SIGINT, as shells report it).
 inline constexpr int InterruptedExit = 130;
 
+// While a scope lives, Ctrl+C no longer ends the process: it ends the running fetch (and any
+// later one at once), and the command checks interrupted() before it changes anything.
 class CliFetchScope {
 public:
     // `showProgress` decides for tests; by default, whether stderr is a terminal.

@@ -30,7 +30,7 @@ int runCounters(const QStringList& args, Output& io)
         options.open = false;
         options.keepOldOnCancel = true;
         r = ViewCounters(options);
-        interrupted = fetching.interrupted() || r.fetch.cancelled;
+        interrupted = r.fetch.cancelled; // once the page is in, Ctrl+C no longer stops the command
     }
     if (r.accountMissing) {
         io.err << "gavwis2 counters: no counter account in the settings (HonestyEmail, HonestyPass)\n";

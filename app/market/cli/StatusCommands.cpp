@@ -252,7 +252,7 @@ int runItemStatus(const QStringList& args, Output& io)
             return interrupted(QStringLiteral("status"), io.err);
         if (r.stop != market::ReportStop::None) {
             if (r.stop == market::ReportStop::EmptyPage)
-                io.err << "gavwis2 status: the sellers list came back empty\n";
+                io.err << "gavwis2 status: no sellers list was read\n";
             return fail(io.err);
         }
         int listed = 0;
@@ -284,7 +284,7 @@ int runItemStatus(const QStringList& args, Output& io)
     if (fetching.interrupted())
         return interrupted(QStringLiteral("status"), io.err);
     if (!r.fetched) {
-        io.err << "gavwis2 status: the item page came back empty\n";
+        io.err << "gavwis2 status: no item page was read\n";
         return fail(io.err);
     }
     if (!r.updated)

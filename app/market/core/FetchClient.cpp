@@ -310,7 +310,8 @@ bool FetchClient::start(const QString& address, const QString& localFile, const 
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // A cancelled transfer does not wait for a host name lookup that hangs.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, d.get());
     curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &onConnected);

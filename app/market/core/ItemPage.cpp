@@ -146,7 +146,7 @@ ItemPageRead readItemPage(const QString& page, const QString& boxItemNumber, int
         r.invalid = true;
         r.itemNumber = boxItemNumber;
         r.amount = Money();
-        r.start = r.end = QDateTime(zeroDateTime().date(), QTime(12, 0));
+        r.start = r.end = QDateTime(zeroDateTime().date(), QTime(12, 0), Qt::UTC);
         r.bidder = QStringLiteral("No Bids");
         return r;
     }

@@ -27,10 +27,12 @@ QString escapeExactly(const QString& text)
     return EscapeHtml(amp);
 }
 
+// UTF-8 with a byte-order mark: the mark outranks any charset the page itself names and the
+// browser's guess for a local file, so the browser shows (and submits) exactly these characters.
 QString writeTemp(const QString& programDir, const QString& page)
 {
     const QString path = QDir(programDir).filePath(QLatin1String(TempFile));
-    if (!writeFileAtomically(path, (page + CRLF).toUtf8(), {}, false))
+    if (!writeFileAtomically(path, QByteArray("\xEF\xBB\xBF") + (page + CRLF).toUtf8(), {}, false))
         throw CommandError{75, Source, QStringLiteral("Path/File access error")};
     return path;
 }

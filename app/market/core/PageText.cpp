@@ -76,16 +76,43 @@ int fullYear(int year, int digits)
     return year < 30 ? 2000 + year : 1900 + year;
 }
 
-std::optional<QTime> readTime(const QString& text)
+// "H:mm", "H:mm:ss", either with " AM"/" PM" (or without the blank).
+std::optional<QTime> readTime(const QString& raw)
 {
+    const QString text = raw.trimmed();
     if (text.isEmpty())
         return QTime(0, 0);
-    for (const char* form : {"H:mm:ss", "H:mm", "h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP"}) {
-        const QTime t = QTime::fromString(text, QLatin1String(form));
-        if (t.isValid())
-            return t;
+    int parts[3] = {0, 0, 0};
+    int count = 0, digits = 0;
+    qsizetype i = 0;
+    for (; i < text.size() && count < 3; ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            if (++digits > 2)
+                return std::nullopt;
+            parts[count] = parts[count] * 10 + (c.unicode() - '0');
+        } else if (c == QLatin1Char(':') && digits > 0 && count < 2) {
+            ++count;
+            digits = 0;
+        } else {
+            break;
+        }
     }
-    return std::nullopt;
+    if (digits == 0 || count < 1)
+        return std::nullopt;
+    int hour = parts[0];
+    const QString suffix = text.mid(i).trimmed().toUpper();
+    if (suffix == QLatin1String("PM") || suffix == QLatin1String("AM")) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (suffix == QLatin1String("PM") ? 12 : 0);
+    } else if (!suffix.isEmpty()) {
+        return std::nullopt;
+    }
+    const QTime t(hour, parts[1], parts[2]);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
 }
 
 // "Mon-DD-YY[YY] time" or "Mon DD YYYY time" (the first "," already gone or not).
@@ -118,19 +145,51 @@ std::optional<QDateTime> readMonthNameDate(const QString& raw)
     const auto time = readTime(timePart);
     if (!date.isValid() || !time)
         return std::nullopt;
-    return QDateTime(date, *time);
+    return QDateTime(date, *time, Qt::UTC);
 }
 
 } // namespace
 
+// The marketplace's own form "Mmm-DD-YY HH:MM:SS" read without building any text: the
+// sellers list carries two of them on each of thousands of rows.
+std::optional<QDateTime> readCompactDate(QStringView t)
+{
+    auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'); };
+    auto num = [&t](qsizetype i, int n) {
+        int v = 0;
+        for (int k = 0; k < n; ++k)
+            v = v * 10 + (t[i + k].unicode() - '0');
+        return v;
+    };
+    // Mmm-DD-YY HH:MM:SS is 18 characters; anything else goes the general way.
+    if (t.size() != 18 || t[3] != QLatin1Char('-') || t[6] != QLatin1Char('-') || t[9] != QLatin1Char(' ') ||
+        t[12] != QLatin1Char(':') || t[15] != QLatin1Char(':'))
+        return std::nullopt;
+    for (const qsizetype i : {4, 5, 7, 8, 10, 11, 13, 14, 16, 17})
+        if (!digit(i))
+            return std::nullopt;
+    const int month = monthOf(t.left(3).toString());
+    const QDate date(fullYear(num(7, 2), 2), month, num(4, 2));
+    const QTime time(num(10, 2), num(13, 2), num(16, 2));
+    if (!month || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<QDateTime> readPageDate(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (const auto fast = readCompactDate(trimmed))
+        return fast;
+    const QString t = trimmed.toString();
     if (t.isEmpty())
         return std::nullopt;
     if (t.front().isLetter())
         return readMonthNameDate(t);
-    return parseDateText(t);
+    const auto general = parseDateText(t);
+    if (!general)
+        return std::nullopt;
+    return QDateTime(general->date(), general->time(), Qt::UTC);
 }
 
 QDateTime shiftFromPacific(const QDateTime& pacific, int biasMinutes)
@@ -140,7 +199,7 @@ QDateTime shiftFromPacific(const QDateTime& pacific, int biasMinutes)
 
 QDateTime zeroDateTime()
 {
-    return QDateTime(zeroDate(), QTime(0, 0));
+    return QDateTime(zeroDate(), QTime(0, 0), Qt::UTC);
 }
 
 bool PageCursor::skipPast(const QString& marker)

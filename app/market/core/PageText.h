@@ -22,6 +22,9 @@ Money readAmount(const QString& textFromAmount);
 
 // A date-time of a page: the general date forms plus the marketplace's "Mar-05-00 14:22:11"
 // and "Mar 05 2000 14:22:11" (month names in English). nullopt when it is no date.
+// Page times are wall-clock values with no zone: they are kept as UTC date-times, so that
+// shifting them never meets a daylight-saving change and reading them never asks the system
+// for its zone.
 std::optional<QDateTime> readPageDate(const QString& text);
 
 // Times on the pages are Pacific standard time (bias 480 minutes); local time has

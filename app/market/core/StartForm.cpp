@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "ListingText.h"
+#include "PageText.h"
 
 #include "core/SettingKeys.h"
 
@@ -13,12 +14,10 @@ const std::array<const char*, 9> DestinationRegions = {"northamerica", "europe",
 
 namespace {
 
-// A setting's text read as a number (leading number, as the settings were always read).
+// A setting's text read as a number the lenient way (its leading number; none reads as 0).
 bool numberIs(const QString& text, int n)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok ? d == n : (n == 0 && text.trimmed().isEmpty());
+    return leadingNumber(text).units() == std::int64_t(n) * Money::Scale;
 }
 
 bool readsTrue(const QString& text)

@@ -1,9 +1,12 @@
 #include "StatusUpdate.h"
 
 #include "ItemDatabase.h"
+#include "DbSupport.h"
 #include "RecordSet.h"
 
 #include <QHash>
+
+#include <cstdio>
 #include <QVariant>
 
 namespace gw::market {
@@ -41,6 +44,21 @@ QDateTime toSeconds(const QDateTime& t)
     return s;
 }
 
+// The stored form of a date-time ("yyyy-MM-ddTHH:mm:ss"), made without a format parser.
+QVariant storedDate(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QVariant();
+    const QDate d = t.date();
+    const QTime c = t.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return toStorage(ColumnType::Date, t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d.year(), d.month(), d.day(), c.hour(), c.minute(),
+                  c.second());
+    return QString::fromLatin1(buf);
+}
+
 } // namespace
 
 int applyItemPage(Database& db, const ItemPageRead& read, const QDateTime& now,
@@ -72,19 +90,33 @@ int applyItemPage(Database& db, const ItemPageRead& read, const QDateTime& now,
 
 int applySellersList(Database& db, const std::vector<SellerRow>& rows, const QDateTime& now)
 {
+    using dbsupport::Statement;
+    const QString source = QStringLiteral("DAO.Database");
+    sqlite3* h = db.handle();
     Transaction t(db);
     // One pass over the table finds every record of every item number; the updates then go
-    // by key instead of searching the table once per row.
+    // by key through two prepared statements instead of searching the table once per row.
     QHash<QString, QList<qint64>> byNumber;
     {
-        const auto rs = db.openRecordSet(QStringLiteral("SELECT ID, EbayID FROM Items"));
-        for (rs->moveFirst(); rs->hasCurrent(); rs->moveNext()) {
-            const QString n = rs->value(QStringLiteral("EbayID")).toString();
+        Statement all(h, QStringLiteral("SELECT ID, EbayID FROM Items"), source);
+        while (all.step()) {
+            const QString n = all.column(1).toString();
             if (!n.isEmpty())
-                byNumber[n].append(rs->value(QStringLiteral("ID")).toLongLong());
+                byNumber[n].append(all.column(0).toLongLong());
         }
     }
-    const QVariant checked = toSeconds(now);
+    Statement sold(h,
+                   QStringLiteral("UPDATE Items SET SalePrice = ?2, LastPrice = ?2, LastChecked = ?3, "
+                                  "DateAuctionStarted = ?4, DateAuctionEnds = ?5 WHERE ID = ?6"),
+                   source);
+    Statement open(h,
+                   QStringLiteral("UPDATE Items SET LastPrice = ?2, LastChecked = ?3, DateAuctionStarted = ?4, "
+                                  "DateAuctionEnds = ?5 WHERE ID = ?6"),
+                   source);
+    // The buyer's address is written only where it changes: the column is indexed for the
+    // find window, and re-indexing every sold row on every report would cost more than the rest.
+    Statement buyer(h, QStringLiteral("UPDATE Items SET BuyerEmail = ?1 WHERE ID = ?2 AND BuyerEmail IS NOT ?1"), source);
+    const QVariant checked = storedDate(toSeconds(now));
     int changed = 0;
     for (const SellerRow& row : rows) {
         if (row.itemNumber.trimmed().isEmpty())
@@ -92,18 +124,27 @@ int applySellersList(Database& db, const std::vector<SellerRow>& rows, const QDa
         const auto ids = byNumber.constFind(row.itemNumber);
         if (ids == byNumber.constEnd())
             continue;
-        const QVariant amount = QVariant::fromValue(row.amount);
+        Statement& st = row.sold ? sold : open;
+        const QVariant amount = toStorage(ColumnType::Money, QVariant::fromValue(row.amount));
+        const QVariant start = storedDate(row.start);
+        const QVariant end = storedDate(row.end);
         for (const qint64 id : *ids) {
             if (row.sold) {
-                changed += db.execute(QStringLiteral("UPDATE Items SET BuyerEmail = ?, SalePrice = ?, LastPrice = ?, "
-                                                     "LastChecked = ?, DateAuctionStarted = ?, DateAuctionEnds = ? "
-                                                     "WHERE ID = ?"),
-                                      {row.bidder, amount, amount, checked, row.start, row.end, id});
-            } else {
-                changed += db.execute(QStringLiteral("UPDATE Items SET LastPrice = ?, LastChecked = ?, "
-                                                     "DateAuctionStarted = ?, DateAuctionEnds = ? WHERE ID = ?"),
-                                      {amount, checked, row.start, row.end, id});
+                sqlite3_reset(buyer.get());
+                buyer.bind(1, toStorage(ColumnType::Text, row.bidder));
+                buyer.bind(2, id);
+                while (buyer.step()) {
+                }
             }
+            sqlite3_reset(st.get());
+            st.bind(2, amount);
+            st.bind(3, checked);
+            st.bind(4, start);
+            st.bind(5, end);
+            st.bind(6, id);
+            while (st.step()) {
+            }
+            changed += sqlite3_changes(h);
         }
     }
     t.commit();

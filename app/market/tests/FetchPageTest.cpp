@@ -237,6 +237,15 @@ TEST_F(FetchTest, ProxyIsUsedThroughTinyproxy)
         QThread::msleep(50);
     EXPECT_TRUE(proxy.logText().contains(address)) << proxy.logText().toStdString();
 
+    // HTTPS goes through the proxy as a tunnel; the certificate is still checked end to end.
+    const Recorded tls = fetchRecorded(server->httpsUrl("/page.htm?tunnel"));
+    EXPECT_EQ(tls.result.text, PageCrLf) << tls.result.error.toStdString();
+    const QString tunnel = QStringLiteral("CONNECT 127.0.0.1:%1").arg(server->https);
+    t.restart();
+    while (!proxy.logText().contains(tunnel) && t.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_TRUE(proxy.logText().contains(tunnel)) << proxy.logText().toStdString();
+
     // Switched off ("0", or any value that is not 1): straight to the server, never the proxy.
     for (const char* off : {"0", "2", "yes"}) {
         writeSetting(keys::UseProxy, QString::fromUtf8(off));

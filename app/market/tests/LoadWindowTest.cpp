@@ -184,6 +184,21 @@ TEST_F(LoadWindow, CloseBoxEndsTheFetchLikeAbort)
     EXPECT_EQ(requests("/page.htm?closed-early"), 0);
 }
 
+TEST_F(LoadWindow, StallTimeOutEndsTheFetchLikeAbort)
+{
+    writeSetting(keys::FetchStallSeconds, "1");
+    LoadWebPageWindow w(server->url("/stall?hold=20"), nullptr, {0, {0, 3000}});
+    QElapsedTimer t;
+    t.start();
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return !w.isVisible(); }, 5000));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_TRUE(w.session().result().text.isEmpty());
+    EXPECT_TRUE(w.session().result().stalled);
+    EXPECT_EQ(lines(w).last(), "Connection cancelled...");
+    EXPECT_TRUE(lines(w).join('\n').contains("Retrieving page.... ( bytes read 103 of 206 (50%)"));
+}
+
 TEST_F(LoadWindow, ProxyPortErrorShowsTheBoxAndWaitsForAbort)
 {
     writeSetting(keys::UseProxy, "1");

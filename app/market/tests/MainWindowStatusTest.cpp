@@ -8,9 +8,11 @@
 #include "LocalHttpServer.h"
 #include "MainWindowListing.h"
 #include "MainWindowStatus.h"
+#include "MarketFetchCommands.h"
 #include "MarketFixture.h"
 
 #include "AdStudio.h"
+#include "FetchPage.h"
 #include "ItemDatabase.h"
 #include "Money.h"
 #include "RecordSet.h"
@@ -76,6 +78,7 @@ protected:
     }
     void TearDown() override
     {
+        installWindowFetch({});
         AdStudio::destroyInstance();
         window.reset();
         browser.reset();
@@ -114,6 +117,16 @@ TEST_F(MainWindowStatus, ListingForItemUpdatesRecordAndFields)
     EXPECT_TRUE(checked("mnuEbayList"));
     for (const char* other : {"mnuListingLocally", "mnuListingRemotely", "mnuStart", "mnuAllOpenRep"})
         EXPECT_FALSE(checked(other)) << other;
+    EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.filePath("temp.htm")});
+}
+
+TEST_F(MainWindowStatus, ThroughTheLoadingWindow)
+{
+    // As the program wires it: every fetch shows the Loading Web Page window.
+    connectMarketFetchCommands(*window);
+    window->command("mnuEbayList")->trigger();
+    EXPECT_EQ(stored(1, "LastPrice"), "1234.5");
+    EXPECT_EQ(shown("Category"), "Pottery &amp; Glass");
     EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.filePath("temp.htm")});
 }
 
@@ -167,6 +180,18 @@ TEST_F(MainWindowStatus, AllOpenReportWithoutSellerIdOpensOptions)
     allOpenReportCommand(*window);
     EXPECT_EQ(opened, (std::vector<OptionsTab>{OptionsTab::AutomatedEntry, OptionsTab::WebPageLocations}));
     setOptionsPanelOpener(nullptr);
+}
+
+TEST_F(MainWindowStatus, AllOpenReportWithoutACurrentItem)
+{
+    db->execute("UPDATE Items SET Active = 1");
+    window->selectView(ItemView::Inactive); // no items in this view
+    ASSERT_FALSE(browser->hasCurrent());
+    prompts.expectMessage("There is no current item.  Select a view that has items and then view the report again.",
+                          "No Items!", PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    allOpenReportCommand(*window);
+    EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+    EXPECT_TRUE(stored(1, "LastChecked").isEmpty());
 }
 
 TEST_F(MainWindowStatus, StartAuctionScreen)

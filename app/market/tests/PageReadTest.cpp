@@ -15,7 +15,7 @@ using gw::test::fixturePage;
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
 TEST(PageText, AmountsAndLeadingNumbers)
@@ -43,6 +43,8 @@ TEST(PageText, PageDates)
 
 TEST(PageText, ShiftFromPacific)
 {
+    // Wall-clock values: a daylight-saving change of the machine's zone never moves them.
+    EXPECT_EQ(shiftFromPacific(at(2026, 3, 8, 1, 30), 300).time(), QTime(4, 30));
     const QDateTime t = at(2026, 3, 5, 14, 0);
     EXPECT_EQ(shiftFromPacific(t, 480), t);
     EXPECT_EQ(shiftFromPacific(t, 300), at(2026, 3, 5, 17, 0));  // Eastern: three hours later
@@ -97,7 +99,7 @@ TEST(ItemPageRead, CurrenciesClosedAndBidders)
 
 TEST(ItemPageRead, InvalidForms)
 {
-    const QDateTime noon(zeroDate(), QTime(12, 0));
+    const QDateTime noon(zeroDate(), QTime(12, 0), Qt::UTC);
     for (const char* page : {"item_invalid.htm", "item_gone.htm"}) {
         const ItemPageRead r = readItemPage(fixturePage(page), "1006", 300);
         EXPECT_EQ(r.status, ReadStatus::Ok) << page;
@@ -150,7 +152,7 @@ TEST(ItemPageRead, BadTimeTextGivesZeroDateShifted)
     page.replace(QStringLiteral("Mar-05-26 14:22:11 PST"), QStringLiteral("soon PST"));
     const ItemPageRead r = readItemPage(page, "1001", 420);
     ASSERT_EQ(r.status, ReadStatus::Ok);
-    EXPECT_EQ(r.start, QDateTime(zeroDate(), QTime(1, 0)));
+    EXPECT_EQ(r.start, QDateTime(zeroDate(), QTime(1, 0), Qt::UTC));
 }
 
 TEST(SellersListRead, FixtureRows)

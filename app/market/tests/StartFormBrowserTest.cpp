@@ -70,7 +70,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     ListingInput& li = in.listing;
     li.themesetPath = dir.filePath("standard.adt");
     li.themeName = "Default";
-    li.item.shortDescription = "Cobalt \"Vase\" <signed> & boxed";
+    li.item.shortDescription = "Cobalt \"Vase\" <signed> & boxed, caf\u00e9 \u00a35 \u20ac";
     li.item.description = "Tall vase.\r\nNo chips &amp; no cracks; see <b>photos</b> & ask \"anything\".";
     li.item.pictures = {"C:\\Pics\\vase one.jpg", "", ""};
     li.item.reserve = "25";
@@ -96,7 +96,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     StartFormValues& f = in.form;
     f.sellerId = "seller\"7";
     f.password = "pa<ss>&amp;";
-    f.location = "O'Hare \"North\"";
+    f.location = "O'Hare \"North\" M\u00fcnchen";
     f.reserve = "25";
     f.minBid = "9.99";
     f.length = "10";
@@ -135,7 +135,7 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     EXPECT_EQ(v["userid"].toString(), "seller\"7");
     EXPECT_EQ(v["pass"].toString(), "pa<ss>&amp;");
     EXPECT_EQ(v["title"].toString(), li.item.shortDescription);
-    EXPECT_EQ(v["location"].toString(), "O'Hare \"North\"");
+    EXPECT_EQ(v["location"].toString(), QString::fromUtf8("O'Hare \"North\" M\u00fcnchen"));
     EXPECT_EQ(v["region"].toString(), "14");
     EXPECT_EQ(v["country"].toString(), "2");
     EXPECT_EQ(v["reserve"].toString(), "25");
@@ -156,6 +156,64 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     QString expected = listing;
     expected.replace("\r\n", "\n");
     EXPECT_EQ(v["desc"].toString(), expected);
+}
+
+class StartAuctionStops : public gw::test::PromptTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateThemeSet(dir.filePath("standard.adt")));
+        in.listing.themesetPath = dir.filePath("standard.adt");
+        in.listing.themeName = "Default";
+        in.listing.item.shortDescription = "Lamp";
+        in.listing.item.description = "Shiny";
+        in.listing.item.reserve = "0";
+        in.listing.item.placement = "Left";
+        in.listing.item.position = "1";
+        in.listing.settings = listingSettingsFromStore(&imageLoc);
+        in.programDir = dir.path();
+        readStartFormSettings(in.form);
+    }
+    QTemporaryDir dir;
+    QString imageLoc;
+    StartAuctionInput in;
+};
+
+TEST_F(StartAuctionStops, ValueTooLongAndOtherErrors)
+{
+    prompts.expectMessage("A field was too long for its field length.  This is most likely one of the image file names "
+                          "in the Picture boxes.  They cannot be longer than 100 characters.  Please rename the file "
+                          "to a shorter name.",
+                          "Data too long", PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_FALSE(runStartAuction(in, [](const QString&, int) -> QString {
+                     throw CommandError{ValueTooLong, "DAO.Field", "too long"};
+                 }).written);
+    prompts.expectStandardError(3043, "DAO.Database");
+    EXPECT_FALSE(runStartAuction(in, [](const QString&, int) -> QString {
+                     throw CommandError{3043, "DAO.Database", "disk"};
+                 }).written);
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+    EXPECT_TRUE(prompts.browserOpenings().isEmpty());
+}
+
+TEST_F(StartAuctionStops, EmptyFormOrNoListingStopsQuietly)
+{
+    int fetches = 0;
+    EXPECT_FALSE(runStartAuction(in, [&](const QString&, int) {
+                     ++fetches;
+                     return QString("  \r\n");
+                 }).written);
+    EXPECT_EQ(fetches, 1);
+    // No listing (the generator says why): the form is not even fetched.
+    in.listing.item.shortDescription = " ";
+    prompts.expectMessage("A short description is required. Please supply.", "Missing Information",
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    EXPECT_FALSE(runStartAuction(in, [&](const QString&, int) {
+                     ++fetches;
+                     return gw::test::fixturePage("start_form.htm");
+                 }).written);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
 }
 
 } // namespace

@@ -139,8 +139,8 @@ TEST(StartForm, RegionCountryAndLength)
 TEST(StartForm, PaymentShippingAndDestinations)
 {
     StartFormValues v = baseValues();
-    v.paymentOpt = {"1", "0", "1", "0", "1", "1", "0", "1", "0"};
-    v.shippingOpt = {"0", "1", "1", "0"};
+    v.paymentOpt = {"1", "", " 1", "2", "1.0", "1x", "0", "1", "0"};
+    v.shippingOpt = {"0", "1", "1", ""};
     v.destination = "HomeCountryPlus";
     v.otherCountry = {"1", "True", "0", "0", "0", "0", "0", "1", "1"};
     const QString page = fillStartForm(fixturePage("start_form.htm"), v);

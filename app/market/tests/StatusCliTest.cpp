@@ -14,8 +14,13 @@
 #include "core/SettingsStore.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -97,7 +102,7 @@ TEST_F(StatusCli, ItemStatusUpdatesTheRecord)
     EXPECT_EQ(money(1, "SalePrice"), "0");
     EXPECT_TRUE(field(2, "LastChecked").isNull());
     EXPECT_EQ(gw::test::readBytes(dir.filePath("temp.htm")),
-              (gw::test::fixturePage("item_running.htm") + "\r\n").toUtf8());
+              "\xEF\xBB\xBF" + (gw::test::fixturePage("item_running.htm") + "\r\n").toUtf8());
 }
 
 TEST_F(StatusCli, ClosedItemAndInvalidItem)
@@ -162,6 +167,31 @@ TEST_F(StatusCli, AllOpenItems)
         << server->log().toStdString();
 }
 
+TEST_F(StatusCli, AllOpenItemsStopsAt5000Rows)
+{
+    {
+        QFile big(site.filePath("biglist"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(gw::test::bigSellersList(5001).toUtf8());
+    }
+    {
+        gw::DbError error;
+        auto db = gw::Database::open(dir.filePath("gw2.mdb"), gw::OpenMode::Shared, &error);
+        db->execute("UPDATE Items SET EbayID = '105000' WHERE ID = 3");
+        db->execute("UPDATE Items SET EbayID = '105001' WHERE ID = 4");
+    }
+    gw::SettingsStore(dir.filePath("settings.ini"))
+        .write("Gavelwise", "Options", "EbaySellerReport", server->base() + "biglist?WithEmails&userid=");
+    const CommandResult r = run({"status", "--all"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5001);
+    EXPECT_TRUE(lines[4999].startsWith("105000\t5000.25\tbidder105000@mail.example\t")) << lines[4999].toStdString();
+    EXPECT_TRUE(lines[5000].startsWith("5000 rows read, 1 records updated")) << lines[5000].toStdString();
+    EXPECT_EQ(money(3, "LastPrice"), "5000.25");
+    EXPECT_TRUE(field(4, "LastChecked").isNull()); // row 5001 is not read
+}
+
 TEST_F(StatusCli, StartFormIsWritten)
 {
     const CommandResult r = run({"start-form", "--item", "1"});
@@ -182,6 +212,35 @@ TEST_F(StatusCli, StartFormIsWritten)
     EXPECT_TRUE(opened.err.contains(dir.filePath("temp.htm"))) << opened.err.toStdString();
 
     EXPECT_EQ(run({"start-form", "--item", "99"}).exitCode, 1);
+}
+
+TEST_F(StatusCli, CtrlCEndsTheFetchAndChangesNothing)
+{
+    // A server that accepts and then says nothing (the fetch tests' own fixture server).
+    QProcess slow;
+    slow.start("python3", {"-u", GW_FETCH_SERVER, "--lifetime", "60"});
+    ASSERT_TRUE(slow.waitForReadyRead(10000));
+    const QString first = QString::fromUtf8(slow.readLine()).trimmed();
+    ASSERT_TRUE(first.startsWith("HTTP ")) << first.toStdString();
+    gw::SettingsStore(dir.filePath("settings.ini"))
+        .write("Gavelwise", "Options", "EbayListing",
+               QStringLiteral("http://127.0.0.1:%1/silent?hold=20&item=").arg(first.mid(5)));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("GW_SETTINGS_FILE", dir.filePath("settings.ini"));
+    p.setProcessEnvironment(env);
+    p.start(dir.filePath("gavwis2"), {"status", "--item", "1"});
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 130) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(field(1, "LastChecked").isNull());
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+    slow.closeWriteChannel();
+    slow.waitForFinished(5000);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(StatusDb, ItemPageWritesExactValues)
     EXPECT_EQ(money(ids["1002"], "LastPrice"), "0");
     EXPECT_TRUE(field(blankId, "LastChecked").isNull());
     // The page as fetched, with CR LF, and shown.
-    EXPECT_EQ(gw::test::readBytes(dir.filePath("temp.htm")), (fixturePage("item_running.htm") + "\r\n").toUtf8());
+    EXPECT_EQ(gw::test::readBytes(dir.filePath("temp.htm")), "\xEF\xBB\xBF" + (fixturePage("item_running.htm") + "\r\n").toUtf8());
     EXPECT_EQ(prompts.browserOpenings(), QStringList{dir.filePath("temp.htm")});
 }
 

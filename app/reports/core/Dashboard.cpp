@@ -3,6 +3,7 @@
 #include "DateValue.h"
 #include "DbSupport.h"
 #include "ReportIndexes.h"
+#include "StoredValues.h"
 
 #include "core/SettingKeys.h"
 
@@ -42,12 +43,6 @@ ListQuery queryOf(TodoList list)
                 QStringLiteral("Active = 1 AND DateAuctionEnds <= :now AND %1").arg(QLatin1String(NotSold))};
     }
     return {"ID", QStringLiteral("0")};
-}
-
-Money moneyOf(const QVariant& stored)
-{
-    const QVariant v = fromStorage(ColumnType::Money, stored);
-    return v.typeId() == qMetaTypeId<Money>() ? v.value<Money>() : Money();
 }
 
 } // namespace
@@ -100,13 +95,12 @@ DashboardLists loadDashboard(Database& db, const QDateTime& now, int paymentDays
         while (st.step()) {
             TodoRow r;
             r.id = sqlite3_column_int64(s, 0);
-            r.ebayId = st.column(1).toString();
-            r.title = st.column(2).toString();
-            r.buyer = st.column(3).toString();
-            if (auto d = fromStorageDate(st.column(4).toString()))
-                r.since = *d;
-            r.days = r.since.isValid() ? int(r.since.date().daysTo(today)) : 0;
-            r.salePrice = moneyOf(st.column(5));
+            r.ebayId = reporting::text(s, 1);
+            r.title = reporting::text(s, 2);
+            r.buyer = reporting::text(s, 3);
+            r.since = reporting::day(s, 4);
+            r.days = r.since.isValid() ? int(r.since.daysTo(today)) : 0;
+            r.salePrice = Money::fromUnits(reporting::units(s, 5));
             rows.push_back(std::move(r));
         }
     }

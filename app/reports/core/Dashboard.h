@@ -28,7 +28,7 @@ struct TodoRow {
     QString ebayId;
     QString title;       // ShortDescription
     QString buyer;       // BuyerEmail
-    QDateTime since;     // the date the list waits from (end, note, payment, shipping)
+    QDate since;         // the day the list waits from (end, note, payment, shipping)
     int days = 0;        // whole calendar days from `since` to today
     Money salePrice;
 };

@@ -2,6 +2,8 @@
 
 #include "DbSupport.h"
 
+#include <iterator>
+
 namespace gw {
 
 namespace {
@@ -35,6 +37,20 @@ void ensureReportIndexes(Database& db)
 {
     sqlite3* h = db.handle();
     if (!h)
+        return;
+    QStringList quoted;
+    for (const IndexDef& d : Indexes)
+        quoted << QStringLiteral("'%1'").arg(QLatin1String(d.name));
+    const QByteArray count = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                            "'Items' AND name IN (%1)")
+                                 .arg(quoted.join(QLatin1Char(',')))
+                                 .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    int present = -1;
+    if (sqlite3_prepare_v2(h, count.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        present = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (present == int(std::size(Indexes)))
         return;
     for (const IndexDef& d : Indexes) {
         const QByteArray sql =

@@ -41,7 +41,7 @@ QString todoText(const DashboardLists& lists)
                + QStringLiteral(")\n");
         for (const TodoRow& r : rows)
             out += QStringLiteral("  Item ") + num(r.id, 7) + QStringLiteral("  eBay ") + pad(r.ebayId, -12)
-                   + QStringLiteral("  ") + pad(r.since.date().toString(Qt::ISODate), 10) + QStringLiteral("  ")
+                   + QStringLiteral("  ") + pad(r.since.toString(Qt::ISODate), 10) + QStringLiteral("  ")
                    + num(r.days, 4) + QStringLiteral(" days  ") + amount(r.salePrice, 10) + QStringLiteral("  ")
                    + pad(r.title, -45) + QStringLiteral("  ") + r.buyer + QLatin1Char('\n');
     }

@@ -5,8 +5,10 @@
 #include "ItemCsv.h"
 #include "ReportIndexes.h"
 #include "SafeFile.h"
+#include "StoredValues.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace gw {
@@ -14,19 +16,6 @@ namespace gw {
 namespace {
 
 const QString Source = QStringLiteral("Sales Report");
-
-// Whole units of a stored amount; any other stored form goes through the money rules.
-std::int64_t units(sqlite3_stmt* s, int col)
-{
-    switch (sqlite3_column_type(s, col)) {
-    case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: return sqlite3_column_int64(s, col);
-    default: {
-        const QVariant v = fromStorage(ColumnType::Money, dbsupport::columnValue(s, col));
-        return v.typeId() == qMetaTypeId<Money>() ? v.value<Money>().units() : 0;
-    }
-    }
-}
 
 // Rounds a / b half away from zero (b > 0).
 std::int64_t divRounded(std::int64_t a, std::int64_t b)
@@ -130,36 +119,38 @@ SalesReport buildSalesReport(Database& db, const ReportOptions& options, const Q
     std::map<qint64, PeriodTotals> byPeriod; // Julian day of the period's first day
     std::vector<SoldItem> sold;
     QDate firstDay, lastDay;
-    QDate cachedDay;
-    qint64 cachedKey = 0;
+    // Rows come in date order from the index: the day and its period are worked out only when
+    // the date part changes.
+    char cachedText[10] = {};
+    QDate day;
+    PeriodTotals* period = nullptr;
     while (st.step()) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        const int len = sqlite3_column_bytes(s, 1);
-        if (!text || len < 10)
+        if (!text || sqlite3_column_bytes(s, 1) < 10)
             continue;
-        const QDate day = QDate::fromString(QString::fromLatin1(text, 10), Qt::ISODate);
-        if (!day.isValid())
-            continue;
-        if (day != cachedDay) {
-            cachedDay = day;
-            cachedKey = periodOf(day, options.by).first.toJulianDay();
+        if (!period || std::memcmp(text, cachedText, sizeof cachedText) != 0) {
+            day = reporting::isoDay(text);
+            if (!day.isValid())
+                continue;
+            std::memcpy(cachedText, text, sizeof cachedText);
+            period = &byPeriod[periodOf(day, options.by).first.toJulianDay()];
+            if (!firstDay.isValid() || day < firstDay)
+                firstDay = day;
+            if (!lastDay.isValid() || day > lastDay)
+                lastDay = day;
         }
-        if (!firstDay.isValid() || day < firstDay)
-            firstDay = day;
-        if (!lastDay.isValid() || day > lastDay)
-            lastDay = day;
-        PeriodTotals& p = byPeriod[cachedKey];
+        PeriodTotals& p = *period;
         ++p.ended;
-        const std::int64_t sale = units(s, 2);
+        const std::int64_t sale = reporting::units(s, 2);
         const bool hasReserve = sqlite3_column_type(s, 3) != SQLITE_NULL;
-        if (sale <= 0 || (hasReserve && sale < units(s, 3)))
+        if (sale <= 0 || (hasReserve && sale < reporting::units(s, 3)))
             continue;
-        const std::int64_t cost = units(s, 4);
+        const std::int64_t cost = reporting::units(s, 4);
         ++p.sold;
         p.revenue = p.revenue + Money::fromUnits(sale);
         p.cost = p.cost + Money::fromUnits(cost);
-        p.shipping = p.shipping + Money::fromUnits(units(s, 5));
-        p.insurance = p.insurance + Money::fromUnits(units(s, 6));
+        p.shipping = p.shipping + Money::fromUnits(reporting::units(s, 5));
+        p.insurance = p.insurance + Money::fromUnits(reporting::units(s, 6));
         sold.push_back({sqlite3_column_int64(s, 0), sale - cost, sale, cost, day.toJulianDay()});
     }
     if (!firstDay.isValid())

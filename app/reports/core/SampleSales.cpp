@@ -47,7 +47,7 @@ void addSampleSales(Database& db, const SampleOptions& options, const QDateTime&
         for (int i = 0; i < options.items; ++i) {
             // More sales towards the end of the year, as with gifts.
             int ago = between(-6, options.days - 1);
-            if (ago > 60 && chance(0.15))
+            if (ago > 60 && chance(0.05))
                 ago = between(-6, 60);
             const QDateTime ends = now.addSecs(-qint64(ago) * 86400 - between(0, 86399));
             const QDateTime starts = ends.addDays(-7);
@@ -71,11 +71,14 @@ void addSampleSales(Database& db, const SampleOptions& options, const QDateTime&
             }
             if (sold && !(age < 3 && chance(0.7))) {
                 contacted = when(ends.addSecs(between(600, 86400)), now);
-                if (!(chance(0.04) || (age < 12 && chance(0.35)))) {
+                if (chance(0.01) && age > 90) {
+                    // A buyer who never paid: the seller took the price off, so it is no sale.
+                    sale = 0;
+                } else if (!(chance(0.01) || (age < 12 && chance(0.35)))) {
                     paid = when(ends.addDays(between(1, 9)), now);
                     if (!paid.isNull() && !(age < 14 && chance(0.4))) {
                         shipped = when(ends.addDays(between(10, 13)), now);
-                        feedback = !shipped.isNull() && !(age < 30 && chance(0.5)) && !chance(0.02);
+                        feedback = !shipped.isNull() && !(age < 30 && chance(0.5)) && !chance(0.003);
                     }
                 }
             } else if (sale > 0 && age > 1) {

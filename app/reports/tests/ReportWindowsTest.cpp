@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTreeView>
 
@@ -70,6 +72,8 @@ TEST_F(ReportWindowsTest, DashboardListsItemsAndOpensTheChosenOne)
     w.clock = [this] { return now; };
     std::vector<qint64> opened;
     w.openItem = [&](qint64 id) { opened.push_back(id); };
+    // Qt's own checks of the tree's parents, rows and resets, through every refresh below.
+    QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     w.show();
     QApplication::processEvents();
 
@@ -225,6 +229,20 @@ TEST_F(ReportWindowsTest, MainWindowCommandsOpenTheWindowsAndTheItem)
     EXPECT_EQ(qobject_cast<QLineEdit*>(window.fieldWidget(QStringLiteral("ShortDescription")))->text(), "Sent vase");
     EXPECT_EQ(browser.view(), ItemView::All); // the Active view does not hold it
     EXPECT_FALSE(openItemInMainWindow(window, 99999));
+
+    // An unsold item unchecked as active in the main window leaves the relist list: the
+    // command writes the main window's fields before it reads.
+    const qint64 unsold = insert({{"DateAuctionEnds", at(3)}, {"SalePrice", 0}, {"Active", 1}, {"ShortDescription", "Relist"}});
+    window.selectView(ItemView::All);
+    ASSERT_TRUE(openItemInMainWindow(window, unsold));
+    window.command(QStringLiteral("Dashboard"))->trigger();
+    EXPECT_EQ(dash->model()->rowCount(dash->model()->index(int(TodoList::Relist), 0)), 1);
+    auto* active = qobject_cast<QCheckBox*>(window.fieldWidget(QStringLiteral("Active")));
+    ASSERT_TRUE(active);
+    active->click();
+    EXPECT_FALSE(active->isChecked());
+    window.command(QStringLiteral("Dashboard"))->trigger();
+    EXPECT_EQ(dash->model()->rowCount(dash->model()->index(int(TodoList::Relist), 0)), 0);
 
     window.command(QStringLiteral("mnuSalesReport"))->trigger();
     auto* report = window.findChild<SalesReportWindow*>(QStringLiteral("frmSalesReport"));

@@ -84,6 +84,15 @@ DashboardWindow::DashboardWindow(std::function<Database*()> database, QWidget* p
     connect(tree_, &QTreeView::doubleClicked, this, [this] { openSelected(); });
 }
 
+DashboardWindow::~DashboardWindow()
+{
+    // The children outlive this part of the object; a focus change while they go would
+    // otherwise finish the spin box's editing into a window that is no more.
+    days_->disconnect(this);
+    tree_->disconnect(this);
+    tree_->removeEventFilter(this);
+}
+
 void DashboardWindow::refresh()
 {
     const qint64 selected = model_->itemId(tree_->currentIndex());
@@ -91,6 +100,7 @@ void DashboardWindow::refresh()
     Database* db = database_ ? database_() : nullptr;
     if (!db)
         return;
+    sinceRefresh_.start();
     try {
         model_->setLists(loadDashboard(*db, clock(), days_->value()));
     } catch (const DbException& e) {
@@ -126,6 +136,15 @@ void DashboardWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refresh();
+}
+
+void DashboardWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Not again right after showing, which activates the window as well.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()
+        && (!sinceRefresh_.isValid() || sinceRefresh_.elapsed() > 1000))
+        refresh();
 }
 
 bool DashboardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "Dashboard.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,7 @@ class DashboardWindow : public QWidget {
 public:
     // `database` is asked at each refresh (the program may have opened its file again).
     explicit DashboardWindow(std::function<Database*()> database, QWidget* parent = nullptr);
+    ~DashboardWindow() override;
 
     std::function<void(qint64 id)> openItem;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -35,6 +37,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Coming back to the window (after working on an item) reads the lists again.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -44,6 +48,7 @@ private:
     QSpinBox* days_;
     QLabel* summary_;
     QPushButton* open_;
+    QElapsedTimer sinceRefresh_;
 };
 
 } // namespace gw

@@ -63,13 +63,18 @@ SalesReportWindow& salesReportOf(ItemsWindow& w)
 void connectReportCommands(ItemsWindow& w)
 {
     ItemsCommandHooks& h = w.hooks();
+    // Both read the database: the fields typed into the main window go there first.
     h.dashboard = [&w] {
+        w.commitRecord();
         DashboardWindow& d = dashboardOf(w);
         if (d.isVisible())
             d.refresh();
         bringUp(&d);
     };
-    h.salesReport = [&w] { bringUp(&salesReportOf(w)); };
+    h.salesReport = [&w] {
+        w.commitRecord();
+        bringUp(&salesReportOf(w));
+    };
 }
 
 } // namespace gw

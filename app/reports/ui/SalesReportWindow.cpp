@@ -72,7 +72,7 @@ SalesReportWindow::SalesReportWindow(std::function<Database*()> database, QWidge
 {
     setObjectName(QStringLiteral("frmSalesReport"));
     setWindowTitle(QStringLiteral("Sales Report"));
-    resize(1100, 760);
+    resize(1100, 830);
 
     auto* top = new QHBoxLayout;
     from_ = new QDateEdit(this);
@@ -114,10 +114,16 @@ SalesReportWindow::SalesReportWindow(std::function<Database*()> database, QWidge
     best_ = table(this, "grdBest", ItemHeaders);
     worst_ = table(this, "grdWorst", ItemHeaders);
     for (QTableWidget* t : {best_, worst_}) {
-        t->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-        t->horizontalHeader()->setStretchLastSection(false);
-        t->setMinimumHeight(130);
+        QHeaderView* h = t->horizontalHeader();
+        h->setStretchLastSection(false);
+        h->setSectionResizeMode(1, QHeaderView::Stretch);
+        for (int c : {0, 2, 3, 4})
+            h->resizeSection(c, 70);
+        // Room for the five items and no more, so that the periods get the height.
+        t->setFixedHeight(h->sizeHint().height() + 5 * t->verticalHeader()->defaultSectionSize() + 2 * t->frameWidth());
     }
+    periods_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    periods_->setMinimumHeight(200);
     auto* items = new QGridLayout;
     auto* bestLabel = new QLabel(QStringLiteral("<b>Best items by profit</b>"), this);
     auto* worstLabel = new QLabel(QStringLiteral("<b>Worst items by profit</b>"), this);

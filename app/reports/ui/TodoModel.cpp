@@ -87,7 +87,7 @@ QVariant TodoModel::data(const QModelIndex& index, int role) const
     case ItemColumn: return r->id;
     case EbayColumn: return r->ebayId;
     case TitleColumn: return r->title;
-    case SinceColumn: return r->since.date().toString(Qt::ISODate);
+    case SinceColumn: return r->since.toString(Qt::ISODate);
     case DaysColumn: return r->days;
     case PriceColumn: return r->salePrice.toFixed(2);
     case BuyerColumn: return r->buyer;

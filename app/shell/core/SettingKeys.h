@@ -67,6 +67,11 @@ GW_KEY(SMTPPassword, "Options", "SMTPPassword", Trimmed, "");
 GW_KEY(SMTPTimeout, "Options", "SMTPTimeout", Whole, "60");
 GW_KEY(SMTPCAFile, "Options", "SMTPCAFile", Trimmed, "");
 
+// Options: picture upload over explicit TLS ("0"/"1", off by default); an empty CA file
+// means the system's store.
+GW_KEY(FTPSecure, "Options", "FTPSecure", Check, "0");
+GW_KEY(FTPCAFile, "Options", "FTPCAFile", Trimmed, "");
+
 // Options: seller data, notes and listing texts
 GW_KEY(UserEmail, "Options", "UserEmail", Trimmed, "");
 GW_KEY(eBayPassword, "Options", "eBayPassword", Trimmed, "");

@@ -201,7 +201,8 @@ void runBackend(const Backend &b, long rows, long bulk, int runs, const std::str
         keepBest(directGet, timedRead(direct, Mode::GetData, rows, 0, 1));
         keepBest(bridgeGet, timedRead(bridge + bulkKey, Mode::GetData, rows, srv.pid, 1));
     }
-    const Timed bridgeCache = timedRead(bridge, Mode::GetData, rows, srv.pid, 1);
+    // The GetData cache alone: bulk reading, on by default, turned off.
+    const Timed bridgeCache = timedRead(bridge + ";BulkRowset=0", Mode::GetData, rows, srv.pid, 1);
     const double peakDirect = clientPeakMb(direct, Mode::Bound);
     const double peakBound = clientPeakMb(bridge + bulkKey, Mode::Bound);
     const double peakGet = clientPeakMb(bridge + bulkKey, Mode::GetData);
@@ -215,7 +216,7 @@ void runBackend(const Backend &b, long rows, long bulk, int runs, const std::str
     const long tripsBound = requestsFor(relay, relayed + bulkKey, Mode::Bound, sample);
     const long tripsGet = requestsFor(relay, relayed + bulkKey, Mode::GetData, sample);
     const long cacheSample = std::min(rows, 2000L);
-    const long tripsCache = requestsFor(relay, relayed, Mode::GetData, cacheSample);
+    const long tripsCache = requestsFor(relay, relayed + ";BulkRowset=0", Mode::GetData, cacheSample);
 
     const std::string whole = "SELECT id, name, price FROM bench", some = whole + " LIMIT 100";
     const double firstDirect = firstRowMs(direct, Mode::Bound, whole);

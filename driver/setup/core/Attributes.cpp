@@ -32,7 +32,8 @@ int slotOfKeyword(const std::string &keyword) {
                     {"PWD", kPwd},
                     {"Encryption", kEncryption},
                     {"AllowGetData", kAllowGetData},
-                    {"AllowDataDict", kAllowDataDict}};
+                    {"AllowDataDict", kAllowDataDict},
+                    {"BulkRowset", kBulkRowset}};
     if (keyword.size() >= 16)
         return -1;
     for (const auto &k : keywords)

@@ -21,6 +21,8 @@ void loadMissingSlots(SetupRecord &record, const std::string &dsn) {
     for (const KeyOrder &k : kWriteOrder)
         if (!record.isGiven(k.slot))
             record.set(k.slot, dataSourceKey(dsn, k.key), false);
+    if (!record.isGiven(kBulkRowset))
+        record.set(kBulkRowset, dataSourceKey(dsn, "BulkRowset"), false);
 }
 
 WriteResult writeDataSource(const SetupRecord &record) {
@@ -31,6 +33,10 @@ WriteResult writeDataSource(const SetupRecord &record) {
         return WriteResult::RegisterFailed;
     for (const KeyOrder &k : kWriteOrder)
         SQLWritePrivateProfileString(name.c_str(), k.key, record.get(k.slot).c_str(), "odbc.ini");
+    // Written when it has a value, or to change one: without it the driver's default holds.
+    const std::string bulk = record.get(kBulkRowset);
+    if (!bulk.empty() || !dataSourceKey(name, "BulkRowset").empty())
+        SQLWritePrivateProfileString(name.c_str(), "BulkRowset", bulk.c_str(), "odbc.ini");
     const std::string opening(record.openingName, strnlen(record.openingName, sizeof record.openingName));
     if (!opening.empty() && strcasecmp(opening.c_str(), name.c_str()) != 0)
         SQLRemoveDSNFromIni(opening.c_str());

@@ -24,8 +24,12 @@ enum Slot : int {
     kEncryption,
     kAllowGetData,
     kAllowDataDict,
+    kBulkRowset,
     kSlotCount
 };
+
+// Rows per block a data source without a BulkRowset key reads; 0 turns bulk reading off.
+inline constexpr long kDefaultBulkRowset = 1000;
 
 struct AttributeSlot {
     std::uint32_t given;

@@ -93,6 +93,43 @@ TEST_F(DialogTest, RenamingWritesTheNewSectionAndRemovesTheOld) {
     EXPECT_EQ(dataSourceKey("sales", "ServerDSN", "(gone)"), "(gone)");
 }
 
+TEST_F(DialogTest, BulkRowsShowTheDefaultAndAreWrittenAsEntered) {
+    officeWithSales();
+    writeDsn("tuned", {{"ServerDSN", "srvsales"}, {"ServerName", "Office"}, {"NetworkAddr", "10.0.0.1"},
+                       {"ServerPort", "4545"}, {"TryIP", "Yes"}, {"BulkRowset", "250"}});
+    struct Case {
+        const char *dsn;
+        const char *shown;    // the key's value, or the default without it
+        const char *entered;  // nullptr: OK as shown
+        const char *written;  // the key afterwards; "(none)" when absent
+        bool accepted;
+    } cases[] = {
+        {"sales", "1000", nullptr, "1000", true},
+        {"sales", "1000", "0", "0", true},
+        {"tuned", "250", nullptr, "250", true},
+        {"tuned", "250", "", "(none)", true}, // an empty key reads as none: the default
+        {"tuned", "250", "many", "250", false},
+    };
+    for (const Case &c : cases) {
+        SetupRecord record = recordFor(std::string("DSN=").append(c.dsn).append(1, '\0').c_str());
+        SetupDialog dialog(nullptr, record);
+        ASSERT_TRUE(dialog.prepare());
+        auto *rows = child<QLineEdit>(&dialog, "txtBulkRowset");
+        EXPECT_EQ(rows->text(), c.shown) << c.dsn;
+        if (c.entered)
+            rows->setText(c.entered);
+        if (!c.accepted)
+            prompts.expectMessage("The number of bulk rows must be a positive number, or zero to read row by row.",
+                                  caption(), PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+        child<QPushButton>(&dialog, "cmdOk")->click();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.dsn << " " << (c.entered ? c.entered : "");
+        EXPECT_EQ(dataSourceKey(c.dsn, "BulkRowset", "(none)"), c.written) << c.dsn;
+        // Back to how the case found it.
+        SQLWritePrivateProfileString(c.dsn, "BulkRowset", c.dsn == std::string("tuned") ? "250" : nullptr,
+                                     "odbc.ini");
+    }
+}
+
 TEST_F(DialogTest, ANameTheInstallerRefusesEndsTheDialogWithoutSuccess) {
     officeWithSales();
     SetupRecord record = recordFor("DSN=sales\0");

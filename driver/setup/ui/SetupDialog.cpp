@@ -102,6 +102,12 @@ SetupDialog::SetupDialog(QWidget *parent, SetupRecord &record) : DialogBase(pare
         dataDict_->setProperty("controlId", 1024);
         layout->addWidget(getData_);
         layout->addWidget(dataDict_);
+        bulkRows_ = namedField(this, "txtBulkRowset", 0, 10);
+        bulkRows_->setToolTip(QStringLiteral("Rows the server sends per block while results are read; 0 reads row "
+                                             "by row."));
+        auto *bulk = new QFormLayout;
+        bulk->addRow(buddyLabel(QStringLiteral("&Bulk rows per block (0 = off):"), bulkRows_), bulkRows_);
+        layout->addLayout(bulk);
     }
     auto *buttons = new QDialogButtonBox(this);
     ok_ = buttons->addButton(QDialogButtonBox::Ok);
@@ -159,6 +165,8 @@ bool SetupDialog::prepare() {
         name_->setEnabled(!record_.defaultFlag);
         getData_->setChecked(record_.get(kAllowGetData).rfind('0', 0) != 0);
         dataDict_->setChecked(record_.get(kAllowDataDict).rfind('0', 0) != 0);
+        const std::string bulk = record_.get(kBulkRowset);
+        bulkRows_->setText(bulk.empty() ? QString::number(kDefaultBulkRowset) : q(bulk));
     }
     serverDsn_->setText(q(record_.get(kServerDsn)));
     user_->setText(q(record_.get(kUid)));
@@ -273,7 +281,15 @@ void SetupDialog::confirm() {
         timeout_->setFocus();
         return;
     }
+    // Empty leaves the driver's default.
+    if (setupMode() && !bulkRows_->text().trimmed().isEmpty() && !validTimeout(s(bulkRows_->text()))) {
+        gw::prompt().message("The number of bulk rows must be a positive number, or zero to read row by row.",
+                             driverCaption(), gw::PromptIcon::Warning);
+        bulkRows_->setFocus();
+        return;
+    }
     if (setupMode()) {
+        record_.set(kBulkRowset, s(bulkRows_->text().trimmed()), true);
         record_.set(kDsn, s(name_->text()), true);
         record_.set(kDescription, s(description_->text()), true);
         record_.set(kAllowGetData, getData_->isChecked() ? "1" : "0", true);

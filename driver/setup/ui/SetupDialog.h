@@ -42,6 +42,7 @@ private:
     QComboBox *server_;
     QPushButton *servers_, *serverDsns_, *browse_, *ok_;
     QLineEdit *serverDsn_, *user_, *password_, *encryption_, *timeout_;
+    QLineEdit *bulkRows_ = nullptr; // setup mode only
     QCheckBox *getData_ = nullptr, *dataDict_ = nullptr;
     QWidget *group_ = nullptr;
     bool aligned_ = false;

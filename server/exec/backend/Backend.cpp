@@ -137,6 +137,42 @@ struct Narrow {
 
 }  // namespace
 
+// The driver manager widens 8-bit text byte by byte for a driver it treats as a Unicode
+// driver, and narrows wide text the same way for one it does not: a text with characters
+// of both planes, read back through the wide calls, tells which of the two this is.
+bool Connection::textSurvivesWideCalls() {
+  const SQLWCHAR in[] = {'S', 'E', 'L', 'E', 'C', 'T', ' ', 0x20AC, 0xD83C, 0xDF1C, 0};
+  const SQLINTEGER n = SQLINTEGER(sizeof in / sizeof in[0] - 1);
+  SQLWCHAR copy[sizeof in / sizeof in[0]];
+  std::copy(std::begin(in), std::end(in), copy);
+  SQLWCHAR out[64] = {};
+  SQLINTEGER got = 0;
+  if (!succeeded(SQLNativeSqlW(dbc_.get(), copy, n, out, 64, &got))) return false;
+  return got == n && std::equal(in, in + n, out);
+}
+
+SQLRETURN Connection::execDirect(SQLHSTMT stmt, const std::string& sql) const {
+  if (!wideText_) {
+    std::string copy = sql;
+    return SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(copy.data()), SQLINTEGER(copy.size()));
+  }
+  qn::Utf16 w = qn::toUtf16(sql);
+  std::vector<SQLWCHAR> units(w.begin(), w.end());
+  units.push_back(0);
+  return SQLExecDirectW(stmt, units.data(), SQLINTEGER(units.size() - 1));
+}
+
+SQLRETURN Connection::prepare(SQLHSTMT stmt, const std::string& sql) const {
+  if (!wideText_) {
+    std::string copy = sql;
+    return SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(copy.data()), SQLINTEGER(copy.size()));
+  }
+  qn::Utf16 w = qn::toUtf16(sql);
+  std::vector<SQLWCHAR> units(w.begin(), w.end());
+  units.push_back(0);
+  return SQLPrepareW(stmt, units.data(), SQLINTEGER(units.size() - 1));
+}
+
 SQLRETURN Connection::connect(const std::string& dsn, const std::string& user, const std::string& password,
                               bool wide) {
   SQLRETURN rc;
@@ -150,6 +186,7 @@ SQLRETURN Connection::connect(const std::string& dsn, const std::string& user, c
                     password.empty() ? nullptr : p.ptr(), p.length());
   }
   connected_ = succeeded(rc);
+  wideText_ = connected_ && wide && textSurvivesWideCalls();
   return rc;
 }
 
@@ -168,6 +205,7 @@ SQLRETURN Connection::driverConnect(const std::string& connectionString, bool wi
                           SQL_DRIVER_NOPROMPT);
   }
   connected_ = succeeded(rc);
+  wideText_ = connected_ && wide && textSurvivesWideCalls();
   return rc;
 }
 

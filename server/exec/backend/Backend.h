@@ -66,13 +66,19 @@ class Connection {
   // force rolls back an open transaction first: used when the client is gone.
   SQLRETURN disconnect(bool force = false);
   bool connected() const { return connected_; }
+  // Statement text goes through the wide calls on a wide connection to a driver the
+  // driver manager treats as a Unicode driver: it widens 8-bit text byte by byte for one.
+  SQLRETURN execDirect(SQLHSTMT stmt, const std::string& sql) const;
+  SQLRETURN prepare(SQLHSTMT stmt, const std::string& sql) const;
   SQLHDBC dbc() const { return dbc_.get(); }
   SQLHENV env() const { return env_.get(); }
 
  private:
   Handle env_;
   Handle dbc_;
+  bool textSurvivesWideCalls();
   bool connected_ = false;
+  bool wideText_ = false;  // statement text goes through the wide calls
 };
 
 }  // namespace qn::exec::backend

@@ -143,7 +143,7 @@ int16_t describeParam(ExecSession& s, ItemReader& in, ItemWriter& out) {
   SQLULEN size = 0;
   int16_t code = s.record(SQLDescribeParam(st.h(), SQLUSMALLINT(number), &sqlType, &size, &digits, &nulls), st);
   if (!backend::succeeded(code)) return code;
-  if (type.present) out.putShort(narrowTextType(sqlType));
+  if (type.present) out.putShort(narrowTextType(sqlType, st.wideTypes));
   if (precision.present) out.putLong(int32_t(std::min<SQLULEN>(size, 0x7FFFFFFF)));
   if (scale.present) out.putShort(digits);
   if (nullable.present) out.putShort(nulls);

@@ -129,7 +129,7 @@ int16_t colAttributes(ExecSession& s, ItemReader& in, ItemWriter& out) {
                                            text.data(), SQLSMALLINT(std::max<int64_t>(room, 0)), &len,
                                            &value), st);
   if (!backend::succeeded(code)) return code;
-  if (descriptor == SQL_COLUMN_TYPE || descriptor == SQL_DESC_TYPE) value = narrowTextType(SQLSMALLINT(value));
+  if (descriptor == SQL_COLUMN_TYPE || descriptor == SQL_DESC_TYPE) value = narrowTextType(SQLSMALLINT(value), st.wideTypes);
   if (textArea.present && bufferLength > 0)
     out.putStringFitting(std::string(text.data(), strnlen(text.data(), text.size())), room);
   if (length.present) out.putShort(len);

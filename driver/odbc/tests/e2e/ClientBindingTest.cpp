@@ -228,7 +228,7 @@ TEST_F(Binding2, DriverOwnOptionsWriteThirtyTwoBits) {
         SQLUINTEGER guard;
     } g{77, 0xDEADBEEF};
     ASSERT_EQ(SQLGetStmtOption(s, 4287, &g.value), SQL_SUCCESS) << errors();
-    EXPECT_EQ(g.value, 0u);
+    EXPECT_EQ(g.value, 1000u); // a data source without a BulkRowset key reads blocks of 1000 rows
     EXPECT_EQ(g.guard, 0xDEADBEEF);
     g = {77, 0xDEADBEEF};
     ASSERT_EQ(SQLGetConnectOption(dbc, 4286, &g.value), SQL_SUCCESS);

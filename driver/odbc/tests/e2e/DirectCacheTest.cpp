@@ -12,6 +12,8 @@ constexpr SQLUSMALLINT kBulkRead = 4287;
 
 class Caches : public Statements {
 protected:
+    // The GetData cache and deferred binding alone: no bulk reading by default.
+    std::string extraKeys() const override { return ";BulkRowset=0"; }
     // A table of n rows: id 1..n, name "name<id>", price id * 0.5.
     void rows(const char *name, int n) {
         table(name, "id INTEGER, name VARCHAR(50), price DOUBLE");
@@ -206,7 +208,7 @@ TEST_F(Caches, BulkReadingAfterAFirstRowReadWithGetData) {
     EXPECT_EQ(proxy->requests(), before + 4 + 3 + 1);
 }
 
-TEST_F(Caches, BulkRowsGiveNoWrongRowForWhatTheBlockLacks) {
+TEST_F(Caches, BulkRowsGiveLongValuesWholeAndNoWrongRowForWhatTheBlockLacks) {
     rows("bulkcut", 10);
     ASSERT_EQ(api.SQLSetStmtOption(s, kBulkRead, 5), SQL_SUCCESS);
     select("bulkcut");
@@ -220,15 +222,18 @@ TEST_F(Caches, BulkRowsGiveNoWrongRowForWhatTheBlockLacks) {
     EXPECT_STREQ(name, "name2");
     for (int id = 3; id <= 10; ++id)
         ASSERT_EQ(api.SQLFetch(s), SQL_SUCCESS);
-    // "name10" does not fit the learned six bytes: cut with a warning, and the rest is
-    // refused rather than read from the row the server stands on.
+    // "name10" does not fit the learned six bytes: the server read it whole for the
+    // block, and it comes in pieces as from the data source.
     EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS_WITH_INFO);
     EXPECT_STREQ(name, "name1");
     EXPECT_EQ(ind, 6);
-    stmtError();
-    EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_ERROR);
-    EXPECT_EQ(stmtError().state, "S1000");
-    // A column never read on the first row is not in the blocks either.
+    EXPECT_EQ(stmtError().state, "01004");
+    EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_SUCCESS);
+    EXPECT_STREQ(name, "0");
+    EXPECT_EQ(ind, 1);
+    EXPECT_EQ(api.SQLGetData(s, 2, SQL_C_CHAR, name, sizeof name, &ind), SQL_NO_DATA_FOUND);
+    // A column never read on the first row is not in the blocks: refused rather than
+    // read from the row the server stands on.
     SQLINTEGER id = 0;
     EXPECT_EQ(api.SQLGetData(s, 1, SQL_C_SLONG, &id, 0, &ind), SQL_ERROR);
     EXPECT_EQ(api.SQLFetch(s), SQL_NO_DATA_FOUND);
@@ -312,14 +317,50 @@ TEST_F(BulkKey, StepsAsideForRowsetsAndPositionedWork) {
     SQLINTEGER id = 0;
     SQLLEN ind = 0;
     ASSERT_EQ(api.SQLBindCol(s, 1, SQL_C_SLONG, &id, 0, &ind), SQL_SUCCESS);
-    // An extended fetch would be refused with bulk reading set by the application.
+    // The next row of a one-row rowset comes from the blocks.
     ASSERT_EQ(api.SQLExtendedFetch(s, SQL_FETCH_NEXT, 0, &fetched, status), SQL_SUCCESS) << stmtError().message;
     EXPECT_EQ(id, 1);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(status[0], SQL_ROW_SUCCESS);
     SQLULEN bulk = 9;
     ASSERT_EQ(api.SQLGetStmtOption(s, kBulkRead, &bulk), SQL_SUCCESS);
-    EXPECT_EQ(bulk, 0u);
-    // Another statement of the connection keeps the key.
+    EXPECT_EQ(bulk, 40u);
+    // So does every row of a result read with SQLGetData after SQLExtendedFetch alone.
+    SQLHSTMT reader = newStatement();
+    ASSERT_EQ(exec(reader, "SELECT id FROM aside ORDER BY id"), SQL_SUCCESS);
+    for (SQLINTEGER expected = 1; expected <= 5; ++expected) {
+        ASSERT_EQ(api.SQLExtendedFetch(reader, SQL_FETCH_NEXT, 0, &fetched, status), SQL_SUCCESS);
+        ASSERT_EQ(api.SQLGetData(reader, 1, SQL_C_SLONG, &id, 0, &ind), SQL_SUCCESS);
+        EXPECT_EQ(id, expected);
+    }
+    EXPECT_EQ(api.SQLExtendedFetch(reader, SQL_FETCH_NEXT, 0, &fetched, status), SQL_NO_DATA_FOUND);
+    ASSERT_EQ(api.SQLGetStmtOption(reader, kBulkRead, &bulk), SQL_SUCCESS);
+    EXPECT_EQ(bulk, 40u);
+    api.SQLFreeStmt(reader, SQL_DROP);
+    // Any other fetch direction, a scrolling cursor or a rowset: the statement is left to
+    // the data source's own cursor. Another statement of the connection keeps the key.
+    struct Case {
+        const char *what;
+        SQLUSMALLINT option;
+        SQLULEN value;
+    } cases[] = {{"static cursor", SQL_CURSOR_TYPE, SQL_CURSOR_STATIC},
+                 {"keyset cursor", SQL_CURSOR_TYPE, SQL_CURSOR_KEYSET_DRIVEN},
+                 {"locking", SQL_CONCURRENCY, SQL_CONCUR_LOCK},
+                 {"rowset", SQL_ROWSET_SIZE, 3}};
+    for (const Case &c : cases) {
+        SQLHSTMT other = newStatement();
+        api.SQLSetStmtOption(other, c.option, c.value);
+        ASSERT_EQ(api.SQLGetStmtOption(other, kBulkRead, &bulk), SQL_SUCCESS);
+        EXPECT_EQ(bulk, 0u) << c.what;
+        api.SQLFreeStmt(other, SQL_DROP);
+    }
     SQLHSTMT other = newStatement();
+    ASSERT_EQ(exec(other, "SELECT id FROM aside"), SQL_SUCCESS);
+    EXPECT_NE(api.SQLExtendedFetch(other, SQL_FETCH_FIRST, 0, &fetched, status), SQL_ERROR);
+    ASSERT_EQ(api.SQLGetStmtOption(other, kBulkRead, &bulk), SQL_SUCCESS);
+    EXPECT_EQ(bulk, 0u);
+    api.SQLFreeStmt(other, SQL_DROP);
+    other = newStatement();
     ASSERT_EQ(api.SQLGetStmtOption(other, kBulkRead, &bulk), SQL_SUCCESS);
     EXPECT_EQ(bulk, 40u);
     api.SQLFreeStmt(other, SQL_DROP);
@@ -330,7 +371,7 @@ namespace {
 // A data source that allows GetData caching of result sets but not of catalog results.
 class NoDictionaryCache : public Caches {
 protected:
-    std::string extraKeys() const override { return ";QNETDD=0"; }
+    std::string extraKeys() const override { return ";QNETDD=0;BulkRowset=0"; }
 };
 
 } // namespace

@@ -373,7 +373,7 @@ TEST_F(Statements, ExtendedFetchParamsAndSmallCalls) {
     EXPECT_EQ(api.SQLGetStmtOption(s, 4286, &value), SQL_SUCCESS);
     EXPECT_EQ(value, 2u);
     EXPECT_EQ(api.SQLGetStmtOption(s, 4287, &value), SQL_SUCCESS);
-    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(value, 1000u); // no BulkRowset key: blocks of 1000 rows
     EXPECT_EQ(api.SQLSetStmtOption(s, SQL_BIND_TYPE, 8), SQL_ERROR);
     expectError(stmtError(), "S1C00", 21000, kNotCapable);
     EXPECT_EQ(api.SQLSetStmtOption(s, 4000, 1), SQL_ERROR);
