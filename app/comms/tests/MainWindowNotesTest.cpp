@@ -19,6 +19,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <utility>
+#include <vector>
+
 namespace gw::test {
 namespace {
 

@@ -336,13 +336,15 @@ TEST_F(OptionsWindowTest, KeptFormsDeletedOnOkWhenTheirAddressWasTyped)
     QApplication::processEvents();
 
     w = open();
-    QTest::keyClick(child<QLineEdit>(w, "txteBayLeaveFeedback"), Qt::Key_End); // any keystroke
+    QTest::keyClick(child<QLineEdit>(w, "txteBayLeaveFeedback"), Qt::Key_Backspace);
     child<QPushButton>(w, "cmdCancel")->click();
     EXPECT_TRUE(QFile::exists(dir.filePath("Leave.htm"))); // Cancel deletes nothing
     QApplication::processEvents();
 
     w = open();
+    QTest::keyClick(child<QLineEdit>(w, "txtEbayStartPage"), Qt::Key_Tab); // moving through: no edit
     QTest::keyClick(child<QLineEdit>(w, "txteBayLeaveFeedback"), Qt::Key_End);
+    QTest::keyClicks(child<QLineEdit>(w, "txteBayLeaveFeedback"), QStringLiteral("x"));
     child<QPushButton>(w, "cmdOk")->click();
     EXPECT_TRUE(QFile::exists(dir.filePath("Start.htm")));
     EXPECT_FALSE(QFile::exists(dir.filePath("Leave.htm")));

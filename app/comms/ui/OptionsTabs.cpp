@@ -320,6 +320,10 @@ QWidget* OptionsWindow::buildWebPages()
     viewFeedback_ = lineEdit("txteBayViewFeedback");
     sellerReport_ = lineEdit("txteBaySellerReport");
     listing_ = lineEdit("txteBayListing");
+    // An edit of either address makes the kept copy of its form stale (moving through the
+    // field does not).
+    connect(ebayStart_, &QLineEdit::textEdited, this, [this] { state_.startFormStale = true; });
+    connect(leaveFeedback_, &QLineEdit::textEdited, this, [this] { state_.leaveFormStale = true; });
     const std::pair<const char*, QLineEdit*> rows[] = {
         {"Ravenmoor Home Page:", homePage_},          {"eBay Start Auction:", ebayStart_},
         {"eBay Leave User Feedback:", leaveFeedback_}, {"eBay View User Feedback:", viewFeedback_},

@@ -374,10 +374,6 @@ bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* k = static_cast<QKeyEvent*>(event);
-    if (watched == ebayStart_ || watched == leaveFeedback_) {
-        // Any keystroke, as the user may change the address in any way.
-        (watched == ebayStart_ ? state_.startFormStale : state_.leaveFormStale) = true;
-    }
     if (!typesText(k))
         return false;
     const QChar c = k->text().at(0);
