@@ -59,3 +59,11 @@ target_compile_definitions(endauction_browser_test PRIVATE
 add_test(NAME endauction_cli_test
   COMMAND /usr/bin/python3 ${GW_END_DIR}/tests/cli_end_test.py $<TARGET_FILE:gavwis2>)
 set_tests_properties(endauction_cli_test PROPERTIES TIMEOUT 120)
+
+# Pictures of both windows and a check that no text is cut off.
+add_executable(endauction_screens ${GW_END_DIR}/tools/endauction_screens.cpp)
+target_link_libraries(endauction_screens PRIVATE gw_endauction_ui)
+gw_warnings(endauction_screens)
+set_target_properties(endauction_screens PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME endauction_screens_check COMMAND endauction_screens ${CMAKE_CURRENT_BINARY_DIR}/endauction-screens)
+set_tests_properties(endauction_screens_check PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
