@@ -41,7 +41,8 @@ gw_add_test(NAME endauction_window_test
 target_include_directories(endauction_window_test PRIVATE ${CMAKE_SOURCE_DIR}/app/market/tests)
 target_compile_definitions(endauction_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
   GW_FETCH_SERVER="${CMAKE_SOURCE_DIR}/app/market/tests/fetch_server.py"
-  GW_FTP_PEER="${GW_END_DIR}/tests/ftp_peer.py" GW_END_FIXTURES="${GW_END_DIR}/tests/end_fixtures")
+  GW_FTP_PEER="${GW_END_DIR}/tests/ftp_peer.py"
+  GW_SMTP_PEER="${GW_END_DIR}/tests/smtp_peer.py" GW_END_FIXTURES="${GW_END_DIR}/tests/end_fixtures")
 if(TARGET cvstretch)
   add_dependencies(endauction_window_test cvstretch cvtally)
 endif()

@@ -7,6 +7,8 @@
 #include "EndFeedback.h"
 #include "FtpPeer.h"
 #include "FtpWindow.h"
+#include "NoteWindow.h"
+#include "SmtpPeer.h"
 
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 
 namespace gw::test {
 namespace {
@@ -341,6 +344,86 @@ TEST_F(EndWindows, CleanupErasesLocallyWithTheLogoFirstAndOnTheWebHost)
         QTest::qWait(20);
     EXPECT_EQ(peer.files("www/pics"), QStringList{"media.gif"});
     EXPECT_TRUE(prompts.messageTexts().isEmpty());
+}
+
+} // namespace
+} // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST_F(EndWindows, NotifyWinnerSavesOpensTheNoteWindowAndTheSentNoteDatesTheField)
+{
+    SmtpPeer peer({});
+    values().RemoteSMTPHost = "127.0.0.1";
+    values().RemoteSMTPPort = peer.portText();
+    writeSetting(keys::SendFrom, "seller@example.com");
+    EndAuctionWindow* w = openEnd();
+    QTest::keyClicks(line(w, 16), "b@x.example");
+    line(w, 29)->clear();
+    w->findChild<QAction*>("NotifyWinner")->trigger();
+    NoteWindow* note = NoteWindow::current();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->windowTitle(), "High Bidder Notification");
+    EXPECT_EQ(note->windowModality(), Qt::NonModal);
+    EXPECT_EQ(note->findChild<QLineEdit*>("txtTo")->text(), "b@x.example");
+    EXPECT_TRUE(note->findChild<QTextEdit*>("rtbNote")->toPlainText().contains("   Total: $12.50\n"));
+    EXPECT_EQ(line(w, 29)->text(), "$0.00");
+    EXPECT_EQ(stored("BuyerEmail").toString(), "b@x.example"); // saved before composing
+    note->send();
+    QElapsedTimer t;
+    t.start();
+    while (note->isSending() && t.elapsed() < 15000)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    ASSERT_EQ(peer.messages(1).size(), 1u);
+    EXPECT_TRUE(parseGeneralDate(line(w, 14)->text()).has_value()) << line(w, 14)->text().toStdString();
+    EXPECT_TRUE(stored("DateBuyerContacted").toDateTime().isValid());
+    note->close();
+}
+
+TEST_F(EndWindows, ItemShippedNeedsThePaymentClearedDateThenOpensTheCleanupWhenClosed)
+{
+    values().RemoteSMTPHost = "127.0.0.1";
+    values().RemoteSMTPPort = "25";
+    EndAuctionWindow* w = openEnd();
+    QTest::keyClicks(line(w, 16), "b@x.example");
+    prompts.expectMessage("The date payment cleared field must be filled in before shipping.", "Missing Information",
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    w->findChild<QAction*>("mnuItemShipped")->trigger();
+    EXPECT_EQ(NoteWindow::current(), nullptr);
+    EXPECT_EQ(w->focusWidget(), line(w, 26));
+    w->findChild<QPushButton*>("cmdNow26")->click();
+    w->findChild<QAction*>("ItemShipped")->trigger();
+    NoteWindow* note = NoteWindow::current();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->windowTitle(), "Item Shipped Notification");
+    EXPECT_EQ(CleanupWindow::current(), nullptr);
+    note->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(CleanupWindow::current(), nullptr);
+}
+
+TEST_F(EndWindows, AnotherCurrentItemIsShownAfterTheEditsOfTheFirstAreSaved)
+{
+    auto rs = db->openRecordSet("Select * from Items Order by ID");
+    rs->addNew();
+    rs->setValue("ShortDescription", "Copper kettle");
+    rs->setValue("EbayID", "888");
+    rs->setValue("BuyerEmail", "k@x.example");
+    rs->update();
+    window->selectView(ItemView::All);
+    window->moveFirst();
+    EndAuctionWindow* w = openEnd();
+    QTest::keyClicks(line(w, 17), "Pat");
+    const int first = id;
+    window->moveLast();
+    ASSERT_NE(values().CurrentItemId, first);
+    w->showCurrentItem();
+    EXPECT_EQ(w->itemId(), values().CurrentItemId);
+    EXPECT_EQ(line(w, 16)->text(), "k@x.example");
+    EXPECT_TRUE(w->findChild<QAction*>("FeedbackView")->isEnabled());
+    EXPECT_EQ(stored("BuyerName").toString(), "Pat"); // `id` is still the first item
 }
 
 } // namespace
