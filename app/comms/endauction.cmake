@@ -6,6 +6,7 @@ set(GW_END_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(gw_endauction_core STATIC
   ${GW_END_DIR}/core/EndAuction.cpp
   ${GW_END_DIR}/core/EndFeedback.cpp
+  ${GW_END_DIR}/core/LeaveForm.cpp
 )
 target_include_directories(gw_endauction_core PUBLIC ${GW_END_DIR}/core)
 target_link_libraries(gw_endauction_core PUBLIC gw_mail_core gw_market_fetch_core gw_listing_core gw_items_core
