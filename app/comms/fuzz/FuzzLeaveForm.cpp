@@ -4,6 +4,8 @@
 
 #include "LeaveForm.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <cstdlib>
 
