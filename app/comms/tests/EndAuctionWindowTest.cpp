@@ -428,3 +428,43 @@ TEST_F(EndWindows, AnotherCurrentItemIsShownAfterTheEditsOfTheFirstAreSaved)
 
 } // namespace
 } // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST_F(EndWindows, CleanupFeedbackGoesToTheStoredBuyerAndCancelDoesNothing)
+{
+    db->execute("UPDATE Items SET BuyerEmail = 'stored@x.example' WHERE ID = ?", {qint64(id)});
+    QTemporaryDir web;
+    ASSERT_TRUE(QFile::copy(QString(GW_END_FIXTURES) + "/leave_form.htm", web.filePath("leave.htm")));
+    WebServer server(web.path());
+    ASSERT_GT(server.port, 0);
+    writeSetting(keys::RetrieveEveryTime, "True");
+    writeSetting(keys::EraseHDImgs, "0");
+    writeSetting(keys::EraseWebImgs, "0");
+    values().EbayLeaveFeedback = server.url("leave.htm");
+
+    window->command("mnuCleanup")->trigger();
+    CleanupWindow::current()->findChild<QPushButton*>("cmdCancel")->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CleanupWindow::current(), nullptr);
+    EXPECT_FALSE(QFile::exists(dir.filePath("temp.htm")));
+    EXPECT_EQ(EndAuctionWindow::current(), nullptr);
+
+    // The end-of-auction window shows an edited, unsaved address; the main window's clean-up
+    // leaves feedback for the buyer of the stored record.
+    EndAuctionWindow* w = openEnd();
+    line(w, 16)->selectAll();
+    QTest::keyClicks(line(w, 16), "typed@x.example");
+    window->command("mnuCleanup")->trigger();
+    EXPECT_EQ(cleanupBuyerId(), "stored@x.example");
+    CleanupWindow::current()->findChild<QPushButton*>("cmdOk")->click();
+    QFile temp(dir.filePath("temp.htm"));
+    ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(temp.readAll()).contains("value='stored@x.example'>"));
+    EXPECT_TRUE(w->feedbackComplete()->isChecked());
+    EXPECT_TRUE(QFile::exists(dir.filePath("one.jpg")));
+}
+
+} // namespace
+} // namespace gw::test
