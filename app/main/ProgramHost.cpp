@@ -15,7 +15,9 @@
 #include "FtpWindow.h"
 #include "CleanupWindow.h"
 #include "MainWindowReports.h"
+#include "MainWindowSpelling.h"
 #include "ui/SplashWindow.h"
+#include "UpgradeWindows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -40,7 +42,11 @@ bool envFlag(const char* name)
 
 } // namespace
 
-ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath()) {}
+ProgramHost::ProgramHost() : lock_(InstanceLock::defaultPath())
+{
+    installUpgradeCheck();
+    dailyUpgradeCheck = [this] { scheduleDailyUpgradeCheck(window_.get(), *this); };
+}
 
 ProgramHost::~ProgramHost()
 {
@@ -115,6 +121,7 @@ void ProgramHost::createMainWindow()
     connectReportCommands(*window_);
     connectFtpCommands(*window_);
     connectEndAuctionCommands(*window_);
+    connectSpellingCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);
     window_->load();

@@ -76,7 +76,8 @@ chroot "$root" /bin/sh -eu -c '
     [ -f /usr/lib/systemd/system/quillnet-server.service ] || fail "no server unit"
     ! ls /etc/systemd/system/*.wants/quillnet-server.service > /dev/null 2>&1 || fail "the server unit is enabled"
     HOME=/tmp/home XDG_RUNTIME_DIR=/tmp gavwis2 --help | grep -q "Commands:" || fail "gavwis2 --help"
-    mkdir -p /tmp/home
+    mkdir -p /tmp/home/.config/gavelwise
+    printf "[Gavelwise|Options]\nUpgradeServer=http://127.0.0.1:9\n" > /tmp/home/.config/gavelwise/settings.ini
     out=$(HOME=/tmp/home XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen GW_SKIP_SPLASH_PAUSE=1 \
           GW_CLOSE_WHEN_SHOWN=1 GW_PROMPT_STDERR=1 timeout 60 gavwis2 2>&1) || fail "the program failed: $out"
     echo "$out" | grep -q "shown frmItems" || fail "the program did not start: $out"

@@ -53,7 +53,9 @@ fi
 
 # The command line, with no display and no per-user folder yet.
 home=$stage/home
-mkdir -p "$home"
+mkdir -p "$home/.config/gavelwise"
+# The daily upgrade check asks a closed local port, never an outside host.
+printf '[Gavelwise|Options]\nUpgradeServer=http://127.0.0.1:9\n' > "$home/.config/gavelwise/settings.ini"
 run() {
     env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$stage/run" LANG=C.UTF-8 "$@"
 }

@@ -37,6 +37,11 @@ SQLLEN fixedLength(SQLSMALLINT cType) {
     case SQL_C_BIT: case SQL_C_TINYINT: case SQL_C_STINYINT: case SQL_C_UTINYINT: return 1;
     case SQL_C_NUMERIC: return sizeof(SQL_NUMERIC_STRUCT);
     case SQL_C_GUID: return sizeof(SQLGUID);
+    case SQL_C_INTERVAL_YEAR: case SQL_C_INTERVAL_MONTH: case SQL_C_INTERVAL_DAY: case SQL_C_INTERVAL_HOUR:
+    case SQL_C_INTERVAL_MINUTE: case SQL_C_INTERVAL_SECOND: case SQL_C_INTERVAL_YEAR_TO_MONTH:
+    case SQL_C_INTERVAL_DAY_TO_HOUR: case SQL_C_INTERVAL_DAY_TO_MINUTE: case SQL_C_INTERVAL_DAY_TO_SECOND:
+    case SQL_C_INTERVAL_HOUR_TO_MINUTE: case SQL_C_INTERVAL_HOUR_TO_SECOND: case SQL_C_INTERVAL_MINUTE_TO_SECOND:
+        return sizeof(SQL_INTERVAL_STRUCT);
     default: return 0;
     }
 }
@@ -46,6 +51,9 @@ bool cTypeSupported(SQLSMALLINT cType) {
     case SQL_C_CHAR: case SQL_C_WCHAR: case SQL_C_BINARY: case SQL_C_DEFAULT:
         return true;
     default:
+        // Interval types are ODBC 3's: the Unicode build carries them.
+        if (cType >= SQL_C_INTERVAL_YEAR && cType <= SQL_C_INTERVAL_MINUTE_TO_SECOND)
+            return gWideTypes;
         return fixedLength(cType) > 0;
     }
 }

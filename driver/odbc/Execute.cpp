@@ -1,4 +1,5 @@
 #include "Binding.h"
+#include "ParamArrays.h"
 #include "ParamMarkers.h"
 #include "ResultCaches.h"
 #include "Statements.h"
@@ -145,14 +146,64 @@ SQLRETURN prepare(Statement &stmt, const char *text, SQLINTEGER length) {
     req.handle(ITEM_HSTMT, stmt.serverHandle).text(text, length).i32(length);
     const SQLRETURN rc = req.run();
     stmt.markers = ok(rc) ? countParameterMarkers(text, length) : SIZE_MAX;
+    stmt.searchedChange = ok(rc) && isSearchedChange(text, length);
     return rc;
 }
 
+namespace {
+
+// Binds a parameter again at the server with the buffer its values travel in.
+bool announceBuffer(Statement &stmt, std::size_t number, Binding &b, SQLLEN length, bool usable) {
+    if (b.serverLength == length && b.serverUsable == usable)
+        return true;
+    Request req(*stmt.connection, stmt.error);
+    if (!req.begin(SQL_API_SQLBINDPARAMETER))
+        return false;
+    const std::uint32_t presence = usable ? 1u : kParamToken + static_cast<std::uint32_t>(number);
+    req.handle(ITEM_HSTMT, stmt.serverHandle)
+        .i16(static_cast<std::int16_t>(number))
+        .i16(b.ioType)
+        .i16(b.cType)
+        .i16(b.sqlType)
+        .i32(static_cast<std::int32_t>(b.precision))
+        .i16(b.scale)
+        .outputToken(ITEM_OUT_BINARY, static_cast<std::uint32_t>(length), presence)
+        .i32(static_cast<std::int32_t>(length))
+        .output(ITEM_OUT_LONG, 4, b.indicator)
+        .i16(usable ? 1 : 0);
+    if (!ok(req.run()))
+        return false;
+    b.serverLength = length;
+    b.serverUsable = usable;
+    return true;
+}
+
+// An ODBC 3 application of the Unicode build learns from SQL_NO_DATA that a searched
+// UPDATE or DELETE changed no row, as its data source's driver tells it directly.
+bool changedNothing(Statement &stmt) {
+    const Environment *env = stmt.connection->environment;
+    if (!gWideTypes || !stmt.searchedChange || !env || env->odbcVersion < static_cast<SQLINTEGER>(SQL_OV_ODBC3) ||
+        stmt.columnCount > 0)
+        return false;
+    SQLLEN rows = -1;
+    return rowCount(stmt, &rows) == SQL_SUCCESS && rows == 0;
+}
+
+} // namespace
+
 SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
-    if (direct)
+    if (direct) {
         stmt.markers = countParameterMarkers(text, length);
-    for (std::size_t n = 0; n < stmt.params.size() && n <= stmt.markers; ++n) {
-        const Binding &b = stmt.params[n];
+        stmt.searchedChange = isSearchedChange(text, length);
+    }
+    ColumnWiseParams copies;
+    std::vector<Binding> &params = gatherParams(stmt, stmt.markers, copies) ? copies.table : stmt.params;
+    for (std::size_t n = 1; n < params.size() && n <= stmt.markers; ++n) {
+        if (params[n].bound() && !announceBuffer(stmt, n, stmt.params[n], params[n].length, params[n].usable))
+            return SQL_ERROR;
+    }
+    for (std::size_t n = 0; n < params.size() && n <= stmt.markers; ++n) {
+        const Binding &b = params[n];
         if (b.bound() && !b.usable && !(b.indicator && allSpecial(b.indicator, stmt.paramSetSize))) {
             recordError(stmt.error, "08S01", 31);
             return SQL_ERROR;
@@ -165,14 +216,26 @@ SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER len
     req.handle(ITEM_HSTMT, stmt.serverHandle);
     if (direct)
         req.text(text, length).i32(length);
-    if (!putBoundItems(req, stmt.params, stmt.paramSetSize, stmt.markers))
+    if (!putBoundItems(req, params, stmt.paramSetSize, stmt.markers))
         return SQL_ERROR;
     const SQLRETURN rc = req.run();
-    if (ok(rc))
-        return stepResult(describeStep(stmt, req, false) && readRowCounter(stmt, req) && readOutputParams(stmt, req),
-                          rc);
+    if (ok(rc)) {
+        const bool read = describeStep(stmt, req, false) && readRowCounter(stmt, req) &&
+                          readBoundItems(req, params, stmt.paramSetSize, true, stmt.markers) &&
+                          readParamStatus(stmt, req);
+        if (&params == &copies.table)
+            scatterParams(stmt, copies);
+        if (read && rc == SQL_SUCCESS && changedNothing(stmt))
+            return SQL_NO_DATA;
+        return stepResult(read, rc);
+    }
     if (rc == SQL_NEED_DATA)
         return stepResult(readRowCounter(stmt, req), rc);
+    if (rc == SQL_ERROR && req.ok() && stmt.paramSetSize > 1) {
+        if (stmt.rowCounterSet && req.peekIndex() == 1)
+            readRowCounter(stmt, req);
+        readParamStatus(stmt, req);
+    }
     return rc;
 }
 
@@ -209,6 +272,11 @@ SQLRETURN bindParameter(Statement &stmt, SQLUSMALLINT number, SQLSMALLINT ioType
         return SQL_ERROR;
     b->ioType = ioType;
     b->parameter = true;
+    b->sqlType = sqlType;
+    b->precision = precision;
+    b->scale = scale;
+    b->serverLength = length;
+    b->serverUsable = usable;
 
     Request req(*stmt.connection, stmt.error);
     SQLRETURN rc = SQL_ERROR;

@@ -2,6 +2,7 @@
 
 #include "Request.h"
 #include "Statements.h"
+#include "Statements.h"
 
 #include <odbcinst.h>
 
@@ -131,6 +132,37 @@ SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER val
         return getStmtOption(stmt, static_cast<SQLUSMALLINT>(attribute), value);
     }
     return sendGetAttribute(*stmt.connection, stmt.error, &stmt, attribute, value, length);
+}
+
+SQLRETURN setParamArrayAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value) {
+    const auto number = reinterpret_cast<SQLULEN>(value);
+    switch (attribute) {
+    case SQL_ATTR_PARAM_BIND_TYPE:
+        stmt.paramBindType = number;
+        return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+        stmt.paramBindOffset = static_cast<SQLULEN *>(value);
+        return SQL_SUCCESS;
+    case SQL_ATTR_PARAMSET_SIZE:
+        if (number < 1) {
+            recordError(stmt.error, "S1024", 25);
+            return SQL_ERROR;
+        }
+        return paramOptions(stmt, number, stmt.rowCounter);
+    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+        return paramOptions(stmt, stmt.paramSetSize, static_cast<SQLULEN *>(value));
+    case SQL_ATTR_PARAM_STATUS_PTR: {
+        SQLUSMALLINT *before = stmt.paramStatus;
+        stmt.paramStatus = static_cast<SQLUSMALLINT *>(value);
+        const SQLRETURN rc = paramOptions(stmt, stmt.paramSetSize, stmt.rowCounter);
+        if (!ok(rc))
+            stmt.paramStatus = before;
+        return rc;
+    }
+    default:
+        notCapable(stmt.error);
+        return SQL_ERROR;
+    }
 }
 
 bool bulkStepsAside(Statement &stmt) {

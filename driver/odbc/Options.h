@@ -25,6 +25,10 @@ bool bulkStepsAside(Connection &conn);
 SQLRETURN getConnectAttribute(Connection &conn, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length);
 SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length);
 
+// Parameter-array attributes of ODBC 3: the set size and the rows-processed and status
+// areas go to the server (request 64), the binding layout stays here.
+SQLRETURN setParamArrayAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER value);
+
 SQLRETURN setStmtOption(Statement &stmt, SQLUSMALLINT option, SQLULEN value);
 SQLRETURN getStmtOption(Statement &stmt, SQLUSMALLINT option, SQLPOINTER value);
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace qn::odbc {
@@ -60,6 +61,33 @@ std::size_t skipDollarQuoted(std::string_view s, std::size_t i) {
 
 } // namespace
 
+bool isSearchedChange(const char *text, SQLINTEGER length) {
+    if (!text)
+        return false;
+    std::string_view s(text, length == SQL_NTS || length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+            ++i;
+        } else if (s.compare(i, 2, "--") == 0) {
+            const std::size_t end = s.find('\n', i);
+            i = end == std::string_view::npos ? s.size() : end + 1;
+        } else if (s.compare(i, 2, "/*") == 0) {
+            i = skipBlockComment(s, i);
+        } else {
+            break;
+        }
+    }
+    std::string head;
+    std::string upper;
+    for (std::size_t j = i; j < s.size(); ++j)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(s[j])));
+    head = upper.substr(0, 7);
+    const bool change = (head.compare(0, 6, "UPDATE") == 0 || head.compare(0, 6, "DELETE") == 0) &&
+                        (head.size() == 6 || !identifierChar(head[6]));
+    return change && upper.find("CURRENT OF") == std::string::npos;
+}
+
 std::size_t countParameterMarkers(const char *text, SQLINTEGER length) {
     if (!text)
         return 0;
@@ -81,6 +109,13 @@ std::size_t countParameterMarkers(const char *text, SQLINTEGER length) {
             i = skipBlockComment(s, i);
         } else if (c == '$' && !afterIdentifier && skipDollarQuoted(s, i) != i) {
             i = skipDollarQuoted(s, i);
+        } else if (c == ':' && i + 1 < s.size() && s[i + 1] == ':') {
+            i += 2; // a cast
+        } else if ((c == ':' || c == '@' || c == '$') && !afterIdentifier && i + 1 < s.size() &&
+                   (std::isalpha(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '_')) {
+            // A named parameter of some back ends (SQLite's :name, @name, $name): the
+            // markers are not only '?', so none of the bound parameters is left out.
+            return SIZE_MAX;
         } else {
             if (c == '?')
                 ++count;

@@ -54,6 +54,7 @@ struct ErrorRecord {
 
 struct Environment {
     std::uint32_t block = 0;
+    SQLINTEGER odbcVersion = static_cast<SQLINTEGER>(SQL_OV_ODBC2); // as the application declared it (Unicode build)
 };
 
 struct ColumnDescriptor {
@@ -74,6 +75,13 @@ struct Binding {
     SQLSMALLINT cType = 0;
     SQLSMALLINT ioType = SQL_PARAM_INPUT;
     bool parameter = false;
+    // Parameters: the rest of the binding, and the buffer as the server has it bound
+    // (arrays are sent with each text as long as its longest value).
+    SQLSMALLINT sqlType = 0;
+    SQLULEN precision = 0;
+    SQLSMALLINT scale = 0;
+    SQLLEN serverLength = 0;
+    bool serverUsable = false;
     std::unique_ptr<ColumnDescriptor> descriptor; // columns only
     // What SQLGetData calls taught the GetData cache (columns only).
     std::int32_t getDataLength = 0;
@@ -159,6 +167,12 @@ struct Statement {
     // Markers of the statement prepared or executed last: bindings beyond them are not
     // the statement's, and their buffers may be long gone.
     std::size_t markers = SIZE_MAX;
+    bool searchedChange = false; // the statement is a searched UPDATE or DELETE
+    // Parameter arrays of an ODBC 3 application: row-wise binding (the row's size; 0 for
+    // column-wise), the bind offset and the per-row status array.
+    SQLULEN paramBindType = 0;
+    SQLULEN *paramBindOffset = nullptr;
+    SQLUSMALLINT *paramStatus = nullptr;
     SQLULEN *rowCounter = nullptr;
     bool rowCounterSet = false;
     int needDataKind = 0;

@@ -269,18 +269,14 @@ SQLRETURN fetch(Statement &stmt) {
 
 SQLRETURN extendedFetch(Statement &stmt, SQLUSMALLINT type, SQLLEN row, SQLULEN *rowCount,
                         SQLUSMALLINT *rowStatus) {
-    // The next row of a one-row rowset is what SQLFetch gives: served from the block.
+    // The next row of a one-row rowset is what SQLFetch gives, blocks included.
     if (bulkReadOn(stmt) && type == SQL_FETCH_NEXT && stmt.rowsetSize == 1) {
-        SQLRETURN rc = sendDeferredBindings(stmt);
-        if (rc != SQL_SUCCESS)
-            return rc;
-        if (bulkFetch(stmt, rc)) {
-            if (ok(rc) && rowCount)
-                *rowCount = 1;
-            if (ok(rc) && rowStatus)
-                rowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
-            return rc;
-        }
+        const SQLRETURN rc = fetch(stmt);
+        if (ok(rc) && rowCount)
+            *rowCount = 1;
+        if (ok(rc) && rowStatus)
+            rowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
+        return rc;
     }
     if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 63);

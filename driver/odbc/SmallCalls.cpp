@@ -11,6 +11,9 @@ SQLRETURN paramOptions(Statement &stmt, SQLULEN rows, SQLULEN *counter) {
     if (!req.begin(SQL_API_SQLPARAMOPTIONS))
         return SQL_ERROR;
     req.handle(ITEM_HSTMT, stmt.serverHandle).i32(static_cast<std::int32_t>(rows)).output(ITEM_OUT_LONG, 4, counter);
+    // Statuses per row are sent after each execution when this area is announced.
+    if (stmt.paramStatus)
+        req.output(ITEM_OUT_BINARY, static_cast<std::uint32_t>(rows * 2), stmt.paramStatus);
     const SQLRETURN rc = req.run();
     if (ok(rc)) {
         stmt.paramSetSize = rows;

@@ -69,6 +69,12 @@ SQLRETURN setStmt(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value) {
         return SQL_SUCCESS;
     case SQL_ATTR_ROW_ARRAY_SIZE:
         return SQLSetStmtOption(stmt, SQL_ROWSET_SIZE, reinterpret_cast<SQLULEN>(value));
+    case SQL_ATTR_PARAMSET_SIZE:
+    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+    case SQL_ATTR_PARAM_STATUS_PTR:
+    case SQL_ATTR_PARAM_BIND_TYPE:
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+        return onStatement(stmt, true, [&](Statement &s) { return setParamArrayAttribute(s, attribute, value); });
     default:
         return SQLSetStmtOption(stmt, static_cast<SQLUSMALLINT>(attribute < 0 || attribute > 0xFFFF ? 0xFFFF : attribute),
                                 reinterpret_cast<SQLULEN>(value));
@@ -86,7 +92,31 @@ SQLRETURN getStmt(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTE
             *length = sizeof p;
         return SQL_SUCCESS;
     }
-    return onStatement(stmt, false, [&](Statement &s) { return getStmtAttribute(s, attribute, value, length); });
+    return onStatement(stmt, false, [&](Statement &s) {
+        void *pointer = nullptr;
+        switch (attribute) {
+        case SQL_ATTR_PARAMS_PROCESSED_PTR: pointer = s.rowCounter; break;
+        case SQL_ATTR_PARAM_STATUS_PTR: pointer = s.paramStatus; break;
+        case SQL_ATTR_PARAM_BIND_OFFSET_PTR: pointer = s.paramBindOffset; break;
+        default: {
+            SQLINTEGER width = 0;
+            const SQLRETURN rc = getStmtAttribute(s, attribute, value, &width);
+            if (length)
+                *length = width;
+            // The server binds parameters by column; the application's choice is kept here.
+            if (attribute == SQL_ATTR_PARAM_BIND_TYPE && wide::succeeded(rc) && value) {
+                const SQLULEN type = s.paramBindType;
+                std::memcpy(value, &type, width == 4 ? 4 : sizeof type);
+            }
+            return rc;
+        }
+        }
+        if (value)
+            std::memcpy(value, &pointer, sizeof pointer);
+        if (length)
+            *length = sizeof pointer;
+        return SQLRETURN(SQL_SUCCESS);
+    });
 }
 
 } // namespace

@@ -78,10 +78,14 @@ QN_EXPORT SQLRETURN SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
     }
 }
 
-// The environment keeps no attributes: the version an application asks for changes
-// nothing in this driver's answers.
-QN_EXPORT SQLRETURN SQLSetEnvAttr(SQLHENV env, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
-    return env ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+// The version an application declares decides the few answers that differ by it.
+QN_EXPORT SQLRETURN SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+    if (!env)
+        return SQL_INVALID_HANDLE;
+    if (attribute == SQL_ATTR_ODBC_VERSION)
+        static_cast<qn::odbc::Environment *>(env)->odbcVersion =
+            static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
+    return SQL_SUCCESS;
 }
 
 QN_EXPORT SQLRETURN SQLGetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER,

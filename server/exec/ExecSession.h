@@ -110,6 +110,7 @@ struct Statement {
     std::vector<int> textTerminator;  // per layout column, see BulkFetch.cpp
     std::vector<BulkSlot> slots;
     bool reads = false;       // values read with SQLGetData, else bound
+    size_t budget = 0;        // bytes a reply may take
     SQLLEN offset = 0;        // bind offset: the slot row the next fetch fills
     SQLUSMALLINT rowStatus = 0;
     SQLULEN rowsFetched = 0;
@@ -126,6 +127,7 @@ struct Statement {
     std::vector<uint8_t> bytes;
   } pending;
   bool wideTypes = false;  // its client gets wide SQL types as they are
+  std::vector<SQLUSMALLINT> paramStatus;  // per row of a parameter array, when the client reports them
   // Where the back end reports the rows of the last fetch; kept here so every fetch
   // form (SQLFetchScroll underneath all of them) fills the same areas.
   std::vector<SQLUSMALLINT> rowStatus;

@@ -2,6 +2,7 @@
 
 #include "ItemDatabase.h"
 #include "ItemsWindow.h"
+#include "MainWindowSpelling.h"
 #include "NoteSend.h"
 #include "NoteWindow.h"
 
@@ -59,7 +60,11 @@ NoteWindow* runNoteForCurrentItem(ItemsWindow& window, NoteKind kind)
         if (w && values().CurrentItemId == id)
             w->showCurrent();
     };
-    return runNoteCommand(kind, c);
+    c.spellCheck = noteSpellCheckCommand();
+    NoteWindow* note = runNoteCommand(kind, c);
+    if (note)
+        connectNoteSpelling(*note);
+    return note;
 }
 
 } // namespace gw

@@ -71,7 +71,18 @@ private:
     std::function<void()> started_, cleared_;
 };
 
+std::function<void(MaintWindow&, MaintenanceHost&)>& upgradesTabFiller()
+{
+    static std::function<void(MaintWindow&, MaintenanceHost&)> f;
+    return f;
+}
+
 } // namespace
+
+void setUpgradesTabFiller(std::function<void(MaintWindow&, MaintenanceHost&)> filler)
+{
+    upgradesTabFiller() = std::move(filler);
+}
 
 void runMaintenance(QWidget* owner, MaintenanceHost& host)
 {
@@ -141,6 +152,8 @@ MaintWindow::MaintWindow(MaintenanceHost& host, QWidget* owner) : QDialog(owner)
     upLayout->addStretch(1);
     frames_[0] = db;
     frames_[1] = upgrades;
+    if (upgradesTabFiller())
+        upgradesTabFiller()(*this, host_);
 
     auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("cmdOk"));

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -32,6 +33,11 @@ public:
 
 // Shows the maintenance window modally over `owner`.
 void runMaintenance(QWidget* owner, MaintenanceHost& host);
+
+class MaintWindow;
+// Fills the Program Upgrades tab of every maintenance window made after the call (the
+// upgrade check's window library installs it).
+void setUpgradesTabFiller(std::function<void(MaintWindow&, MaintenanceHost&)> filler);
 
 class MaintWindow : public QDialog {
     Q_OBJECT

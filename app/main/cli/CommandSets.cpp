@@ -14,6 +14,7 @@ void addProgramCommands(Dispatcher& d)
     addMailCommands(d);
     addFtpCommands(d);
     addEndCommands(d);
+    addSpellCommands(d);
 }
 
 }  // namespace gw::cli

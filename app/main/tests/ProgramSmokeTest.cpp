@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -41,6 +42,11 @@ protected:
 
     ProgramRun run(const QString& whenShown = QStringLiteral("1"))
     {
+        // The daily upgrade check of a fresh settings file asks a closed local port, never
+        // an outside host.
+        QDir().mkpath(QFileInfo(settingsFile()).path());
+        gw::SettingsStore(settingsFile())
+            .write("Gavelwise", "Options", "UpgradeServer", "http://127.0.0.1:9");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTreeView>
 
@@ -71,6 +72,8 @@ TEST_F(ReportWindowsTest, DashboardListsItemsAndOpensTheChosenOne)
     w.clock = [this] { return now; };
     std::vector<qint64> opened;
     w.openItem = [&](qint64 id) { opened.push_back(id); };
+    // Qt's own checks of the tree's parents, rows and resets, through every refresh below.
+    QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     w.show();
     QApplication::processEvents();
 

@@ -84,6 +84,15 @@ DashboardWindow::DashboardWindow(std::function<Database*()> database, QWidget* p
     connect(tree_, &QTreeView::doubleClicked, this, [this] { openSelected(); });
 }
 
+DashboardWindow::~DashboardWindow()
+{
+    // The children outlive this part of the object; a focus change while they go would
+    // otherwise finish the spin box's editing into a window that is no more.
+    days_->disconnect(this);
+    tree_->disconnect(this);
+    tree_->removeEventFilter(this);
+}
+
 void DashboardWindow::refresh()
 {
     const qint64 selected = model_->itemId(tree_->currentIndex());

@@ -25,6 +25,7 @@ class DashboardWindow : public QWidget {
 public:
     // `database` is asked at each refresh (the program may have opened its file again).
     explicit DashboardWindow(std::function<Database*()> database, QWidget* parent = nullptr);
+    ~DashboardWindow() override;
 
     std::function<void(qint64 id)> openItem;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

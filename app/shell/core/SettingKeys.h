@@ -131,6 +131,8 @@ GW_KEY(EbayListing, "Options", "EbayListing", Trimmed,
 GW_KEY(EbayRelistPage, "Options", "EbayRelistPage", Text, nullptr);         // stored only
 GW_KEY(EbayDutchBidHistory, "Options", "EbayDutchBidHistory", Text, nullptr); // stored only
 // The feedback page address of older versions, replaced by EbayLeaveFeedback at load.
+// The maker's server of the daily upgrade check (scheme, host and port; the file's path is fixed).
+GW_KEY(UpgradeServer, "Options", "UpgradeServer", Trimmed, "http://www.ravenmoor.example");
 inline constexpr const char* OldLeaveFeedbackAddress = "http://pages.ebay.example/aw/user-feedback.html";
 
 // Options: reports, counters, clean-up, links (families below), window state
@@ -156,6 +158,7 @@ GW_KEY(ToolBar, "Options", "ToolBar", Flag, "True");          // written by the 
 GW_KEY(ToolbarAtLoad, "Options", "Toolbar", Flag, "True");    // read at window load
 GW_KEY(StatusBar, "Options", "StatusBar", Flag, "True");
 GW_KEY(StatusbarAtLoad, "Options", "Statusbar", Flag, "True");
+GW_KEY(UnderlineMisspelt, "Options", "UnderlineMisspelt", Flag, "True"); // red wavy line as one types
 
 // Maint
 GW_KEY(BackupDays, "Maint", "BackupDays", Whole, "7");

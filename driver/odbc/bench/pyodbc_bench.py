@@ -2,7 +2,7 @@
 """pyodbc as it comes, directly and through the bridge (Unicode build, no keys set),
 on SQLite and a throwaway PostgreSQL cluster; prints the ratios of one run.
 
-  pyodbc_bench.py <bin folder> [--rows N] [--inserts N] [--only sqlite|postgresql]
+  pyodbc_bench.py <bin folder> [--rows N] [--inserts N] [--runs N] [--only sqlite|postgresql]
 
 The bin folder holds quillnet-server and libquillnetw.so (make bench-pyodbc passes it).
 """
@@ -115,7 +115,20 @@ def measure(kind, dsn, count):
     return (float(seconds) if not error else None), error, digest
 
 
-def run_backend(pyodbc, name, rows, inserts):
+# The best of `runs` turns, direct and bridge taking turns so that load elsewhere hits both.
+def best_of(kind, direct, bridge, count, runs):
+    best = {}
+    for _ in range(runs):
+        for dsn in (direct, bridge):
+            seconds, error, digest = measure(kind, dsn, count)
+            if error or dsn not in best or (best[dsn][0] is not None and seconds < best[dsn][0]):
+                best[dsn] = (seconds, error, digest)
+        if any(best[d][1] for d in best):
+            break
+    return best[direct], best[bridge]
+
+
+def run_backend(pyodbc, name, rows, inserts, runs):
     postgres = name == "postgresql"
     print(f"\n== {name}: {rows} rows of (int, varchar(50), double); executemany of {inserts} rows")
     populate(pyodbc, name, rows, postgres)
@@ -123,8 +136,7 @@ def run_backend(pyodbc, name, rows, inserts):
     for kind, what, count in (("fetchall", "fetchall()", rows),
                               ("executemany", "executemany, one execute per row", inserts),
                               ("fast_executemany", "executemany, fast_executemany", inserts)):
-        d, derr, ddigest = measure(kind, direct, count)
-        b, berr, bdigest = measure(kind, bridge, count)
+        (d, derr, ddigest), (b, berr, bdigest) = best_of(kind, direct, bridge, count, runs)
         if derr or berr:
             print(f"{what:34} direct: {derr or '%.3f s' % d}; bridge: {berr or '%.3f s' % b}")
             continue
@@ -156,6 +168,7 @@ def main():
     p.add_argument("bin")
     p.add_argument("--rows", type=int, default=200000)
     p.add_argument("--inserts", type=int, default=20000)
+    p.add_argument("--runs", type=int, default=3)
     p.add_argument("--only", choices=["sqlite", "postgresql"])
     a = p.parse_args()
     binary = os.path.abspath(a.bin)
@@ -180,11 +193,12 @@ def main():
         pyodbc.pooling = False
         load = os.getloadavg()[0]
         print(f"pyodbc {pyodbc.version}, bridge through libquillnetw.so with no BulkRowset key; "
-              f"ratio = direct time / bridge time (above 1: the bridge is faster); load average {load:.2f}")
+              f"ratio = direct time / bridge time (above 1: the bridge is faster), best of {a.runs} turns; "
+              f"load average {load:.2f}")
         if a.only != "postgresql":
-            run_backend(pyodbc, "sqlite", a.rows, a.inserts)
+            run_backend(pyodbc, "sqlite", a.rows, a.inserts, max(1, a.runs))
         if pg_port:
-            run_backend(pyodbc, "postgresql", a.rows, a.inserts)
+            run_backend(pyodbc, "postgresql", a.rows, a.inserts, max(1, a.runs))
     finally:
         if server:
             server.send_signal(signal.SIGTERM)

@@ -237,6 +237,7 @@ int16_t bulkFetch(ExecSession& s, ItemReader& in, ItemWriter& out) {
     size_t budget = s.maxMessage() > 256 ? s.maxMessage() - 256 : 0;
     size_t rows = std::min<size_t>(size_t(wanted), budget / st.bulkStride);
     if (rows == 0) return ExecSession::fail(st.errors, "S1010", "A row does not fit in a message.");
+    a.budget = budget;
     SQLRETURN rc = bindArrays(s, st, rows);
     if (!backend::succeeded(rc)) {
       int16_t code = s.record(rc, st);
@@ -261,8 +262,8 @@ size_t firstPiece(int16_t cType, size_t length) {
 }
 
 // The rest of a value after its first piece, appended to `bytes`; false when the back
-// end failed on the way.
-bool readRest(SQLHSTMT h, const Statement::BulkColumn& c, std::vector<uint8_t>& bytes) {
+// end failed on the way or the value grew beyond `limit` bytes.
+bool readRest(SQLHSTMT h, const Statement::BulkColumn& c, std::vector<uint8_t>& bytes, size_t limit) {
   const size_t terminator = c.cType == SQL_C_CHAR ? 1 : c.cType == SQL_C_WCHAR ? 2 : 0;
   std::vector<uint8_t> piece(size_t(64) << 10);
   for (;;) {
@@ -274,6 +275,7 @@ bool readRest(SQLHSTMT h, const Statement::BulkColumn& c, std::vector<uint8_t>& 
                       (indicator == SQL_NO_TOTAL || size_t(indicator) + terminator > piece.size());
     const size_t n = more ? firstPiece(c.cType, piece.size()) : size_t(indicator);
     bytes.insert(bytes.end(), piece.begin(), piece.begin() + std::min(n, piece.size()));
+    if (bytes.size() > limit) return false;
     if (!more) return true;
   }
 }
@@ -293,8 +295,12 @@ bool fetchRowsIntoSlot(Statement& s, size_t k) {
       return false;
     }
   }
+  // Bytes the reply will take: a block ends early rather than outgrow a message, and a
+  // value that would not fit even so stays cut (the client then refuses its rest).
+  size_t sent = 0;
+  bool ends = false;
   size_t r = 0;
-  for (; r < a.rows; ++r) {
+  for (; r < a.rows && !ends; ++r) {
     a.offset = SQLLEN(r * a.rowSize);
     const SQLRETURN rc = SQLFetch(h);
     if (rc == SQL_NO_DATA) break;
@@ -306,14 +312,19 @@ bool fetchRowsIntoSlot(Statement& s, size_t k) {
     }
     slot.status[r] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
     uint8_t* row = slot.buffer.data() + r * a.rowSize;
+    sent += s.bulkCompact ? 2 : s.bulkStride;
     for (size_t i = 0; i < columns; ++i) {
       const auto& c = s.bulkLayout[i];
       uint8_t* at = row + a.at[i];
+      auto count = [&](SQLLEN indicator) {
+        if (s.bulkCompact) sent += 8 + compactBytes(c.cType, indicator, c.length);
+      };
       if (!a.reads) {
         SQLLEN indicator = 0;
         std::memcpy(&indicator, at, kIndicator);
         slot.codes[r * columns + i] =
             cut(a.textTerminator[i], indicator, c.length) ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+        count(indicator);
         continue;
       }
       SQLLEN indicator = 0;
@@ -327,15 +338,25 @@ bool fetchRowsIntoSlot(Statement& s, size_t k) {
         Statement::BulkSlot::Whole w{uint32_t(r), c.number, {}};
         const size_t first = firstPiece(c.cType, c.length);
         w.bytes.assign(at + kIndicator, at + kIndicator + std::min(first, area));
-        if (readRest(h, c, w.bytes)) slot.whole.push_back(std::move(w));
+        const size_t room = a.budget > sent + 64 ? a.budget - sent - 64 : 0;
+        if (readRest(h, c, w.bytes, room)) {
+          sent += 64 + w.bytes.size();
+          slot.whole.push_back(std::move(w));
+        } else {
+          ends = true;
+        }
       }
       std::memcpy(at, &indicator, kIndicator);
       slot.codes[r * columns + i] = int16_t(g);
+      count(indicator);
     }
+    // Values sent whole take room the block's rows were counted in: the next row must
+    // still fit at its largest.
+    if (!slot.whole.empty() && sent + s.bulkStride > a.budget) ends = true;
   }
   slot.fetched = r;
   slot.code = r > 0 ? int16_t(SQL_SUCCESS) : code == SQL_SUCCESS ? kNoData : code;
-  return r == a.rows && slot.status[r - 1] != SQL_ROW_ERROR;
+  return r == a.rows && !ends && slot.status[r - 1] != SQL_ROW_ERROR;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Options that name files, libraries, windows or addresses of the server never pass.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace qn::exec {
 

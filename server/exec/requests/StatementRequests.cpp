@@ -9,6 +9,8 @@ namespace qn::exec {
 
 namespace {
 
+constexpr SQLUSMALLINT kStatusUntouched = 0xFFFF;
+
 std::string text(ItemReader& in) { return in.getString().value_or(""); }
 
 SQLCHAR* sqlText(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
@@ -103,9 +105,18 @@ int16_t execute(ExecSession& s, ItemReader& in, ItemWriter& out, bool direct) {
   for (auto& [number, b] : st.params) b.executed = true;
   st.processed = 0;
   st.pending = {};
+  // Entries the back end leaves alone stay so, and the client leaves the caller's alone.
+  std::fill(st.paramStatus.begin(), st.paramStatus.end(), kStatusUntouched);
   rc = direct ? s.backend().execDirect(st.h(), sql) : SQLExecute(st.h());
   int16_t code = s.record(rc, st);
   writeExecuteReply(s, st, code, out);
+  // A failed array still says how far it went.
+  if (code == SQL_ERROR && st.paramsetSize > 1) writeRowCounter(st, out);
+  if (!st.paramStatus.empty() && (backend::succeeded(code) || code == SQL_ERROR)) {
+    std::vector<uint8_t> bytes(st.paramStatus.size() * 2);
+    for (size_t i = 0; i < st.paramStatus.size(); ++i) writeU16(&bytes[i * 2], st.paramStatus[i]);
+    out.putBinary(bytes.data(), bytes.size());
+  }
   return code;
 }
 
@@ -177,11 +188,17 @@ int16_t paramOptions(ExecSession& s, ItemReader& in, ItemWriter&) {
   Statement& st = s.statement(in);
   int32_t size = in.getLong();
   OutArea counter = in.getOut(tag::OutLong);
+  // An area for the statuses of the rows, from clients that report them.
+  bool statuses = !in.atEnd() && in.getOut(tag::OutBinary).present;
   if (size < 1 || size_t(size) > kMaxRowsetSize)
     return ExecSession::fail(st.errors, "S1107", "Row value out of range.");
   SQLRETURN rc = SQLSetStmtAttr(st.h(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(size)), 0);
   if (backend::succeeded(rc))
     rc = SQLSetStmtAttr(st.h(), SQL_ATTR_PARAMS_PROCESSED_PTR, counter.present ? &st.processed : nullptr, 0);
+  if (backend::succeeded(rc)) {
+    st.paramStatus.assign(statuses ? size_t(size) : 0, kStatusUntouched);
+    rc = SQLSetStmtAttr(st.h(), SQL_ATTR_PARAM_STATUS_PTR, statuses ? st.paramStatus.data() : nullptr, 0);
+  }
   int16_t code = s.record(rc, st);
   if (backend::succeeded(code)) {
     st.paramsetSize = size_t(size);

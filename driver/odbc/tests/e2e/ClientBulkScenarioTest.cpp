@@ -197,6 +197,16 @@ const Scenario kScenarios[] = {
          t.bind(2, SQL_C_CHAR, 3);
          t.fetchAll();
      }},
+    // A value the back end fails on (both back ends here fail the execution itself; their
+    // drivers read the whole result first), and fetching after it.
+    {"failing value", [](Script &t) {
+         t.exec("SELECT CASE WHEN id = 5 THEN abs(-9223372036854775807 - 1) ELSE id END FROM bulk_scenario "
+                "ORDER BY id");
+         t.bind(1, SQL_C_SLONG);
+         t.fetchAll();
+         t.fetch();
+         t.close();
+     }},
     // A result left half read: closed, cancelled, another result after it.
     {"close and cancel", [](Script &t) {
          t.exec(kSelect);
@@ -267,5 +277,45 @@ TEST_P(BulkScenarios, EveryScenarioAnswersAsDirectly) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, BulkScenarios,
                          ::testing::Values(Source{"srvdb", "quill"}, Source{"pgdb", "quillpg"}));
+
+} // namespace
+
+namespace {
+
+// A value longer than a message can carry cannot come whole with its block: reading its
+// rest fails with a diagnostic, and the rows around it still come right.
+TEST(BulkLimits, AValueBeyondAMessageFailsItsRestAndKeepsTheRows) {
+    Session db("quill", SQL_OV_ODBC3);
+    ASSERT_EQ(db.failure, "");
+    ASSERT_TRUE(db.run("DROP TABLE IF EXISTS bulk_huge"));
+    ASSERT_TRUE(db.run("CREATE TABLE bulk_huge(id INTEGER, v TEXT)"));
+    for (int i = 1; i <= 6; ++i) {
+        const std::string value =
+            i == 4 ? "substr(hex(zeroblob(1200000)), 1, 2400000)" : "'short " + std::to_string(i) + "'";
+        ASSERT_TRUE(db.run("INSERT INTO bulk_huge VALUES (" + std::to_string(i) + ", " + value + ")"));
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(db.s, sqlText("SELECT id, v FROM bulk_huge ORDER BY id"), SQL_NTS)));
+    for (int id = 1; id <= 6; ++id) {
+        ASSERT_EQ(SQLFetch(db.s), SQL_SUCCESS) << id;
+        SQLINTEGER got = 0;
+        ASSERT_EQ(SQLGetData(db.s, 1, SQL_C_SLONG, &got, 0, nullptr), SQL_SUCCESS) << id;
+        EXPECT_EQ(got, id);
+        char text[64] = {};
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(db.s, 2, SQL_C_CHAR, text, sizeof text, &indicator);
+        if (id != 4) {
+            EXPECT_EQ(rc, SQL_SUCCESS) << id;
+            EXPECT_EQ(std::string(text), "short " + std::to_string(id));
+            continue;
+        }
+        EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
+        EXPECT_EQ(indicator, 2400000);
+        EXPECT_EQ(std::string(text), std::string(63, '0'));
+        EXPECT_EQ(SQLGetData(db.s, 2, SQL_C_CHAR, text, sizeof text, &indicator), SQL_ERROR);
+        EXPECT_EQ(diagnostics(SQL_HANDLE_STMT, db.s, true).substr(0, 6), "HY000 ");
+    }
+    EXPECT_EQ(SQLFetch(db.s), SQL_NO_DATA);
+    SQLFreeStmt(db.s, SQL_CLOSE);
+}
 
 } // namespace

@@ -325,6 +325,18 @@ TEST_F(BulkKey, StepsAsideForRowsetsAndPositionedWork) {
     SQLULEN bulk = 9;
     ASSERT_EQ(api.SQLGetStmtOption(s, kBulkRead, &bulk), SQL_SUCCESS);
     EXPECT_EQ(bulk, 40u);
+    // So does every row of a result read with SQLGetData after SQLExtendedFetch alone.
+    SQLHSTMT reader = newStatement();
+    ASSERT_EQ(exec(reader, "SELECT id FROM aside ORDER BY id"), SQL_SUCCESS);
+    for (SQLINTEGER expected = 1; expected <= 5; ++expected) {
+        ASSERT_EQ(api.SQLExtendedFetch(reader, SQL_FETCH_NEXT, 0, &fetched, status), SQL_SUCCESS);
+        ASSERT_EQ(api.SQLGetData(reader, 1, SQL_C_SLONG, &id, 0, &ind), SQL_SUCCESS);
+        EXPECT_EQ(id, expected);
+    }
+    EXPECT_EQ(api.SQLExtendedFetch(reader, SQL_FETCH_NEXT, 0, &fetched, status), SQL_NO_DATA_FOUND);
+    ASSERT_EQ(api.SQLGetStmtOption(reader, kBulkRead, &bulk), SQL_SUCCESS);
+    EXPECT_EQ(bulk, 40u);
+    api.SQLFreeStmt(reader, SQL_DROP);
     // Any other fetch direction, a scrolling cursor or a rowset: the statement is left to
     // the data source's own cursor. Another statement of the connection keeps the key.
     struct Case {

@@ -86,8 +86,8 @@ class ReturnValues : public ParityTest {};
 
 // {? = call f(...)} with the return value bound as an output parameter.
 std::string callForReturnValue(const std::string &dsn, bool wide, const char *sql, int inputs, bool prepared,
-                               SQLSMALLINT sqlType) {
-    Session c(dsn, SQL_OV_ODBC3, wide);
+                               SQLSMALLINT sqlType, SQLINTEGER version) {
+    Session c(dsn, version, wide);
     if (!c.failure.empty())
         return "connect: " + c.failure;
     char result[32] = {};
@@ -140,13 +140,21 @@ TEST_P(ReturnValues, ReturnValueOfACallArrives) {
     };
     for (const Case &k : cases)
         for (bool prepared : {false, true})
-            for (SQLSMALLINT type : {SQL_VARCHAR, SQL_INTEGER, SQL_CHAR}) {
-                SCOPED_TRACE(std::string(k.sql) + (prepared ? " prepared" : "") + " type " + std::to_string(type));
-                const std::string direct =
-                    callForReturnValue(pair().direct, pair().wideBuild, k.sql, k.inputs, prepared, type);
-                EXPECT_NE(direct.find(k.inputs ? "foobar" : "3"), std::string::npos) << direct;
-                EXPECT_EQ(callForReturnValue(pair().bridge, pair().wideBuild, k.sql, k.inputs, prepared, type), direct);
-            }
+            for (SQLSMALLINT type : {SQL_VARCHAR, SQL_INTEGER, SQL_CHAR})
+                for (SQLINTEGER version : {SQL_OV_ODBC3, SQL_OV_ODBC2}) {
+                    SCOPED_TRACE(std::string(k.sql) + (prepared ? " prepared" : "") + " type " + std::to_string(type) +
+                                 " ODBC " + std::to_string(version));
+                    const std::string direct =
+                        callForReturnValue(pair().direct, pair().wideBuild, k.sql, k.inputs, prepared, type, version);
+                    EXPECT_NE(direct.find(k.inputs ? "foobar" : "3"), std::string::npos) << direct;
+                    EXPECT_EQ(
+                        callForReturnValue(pair().bridge, pair().wideBuild, k.sql, k.inputs, prepared, type, version),
+                        direct);
+                    // Reading in blocks changes nothing.
+                    EXPECT_EQ(callForReturnValue(std::string(pair().bridge) + ";BulkRowset=50", pair().wideBuild,
+                                                 k.sql, k.inputs, prepared, type, version),
+                              direct);
+                }
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, ReturnValues, ::testing::ValuesIn(kPostgresPairs), pairName);
