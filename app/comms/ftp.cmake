@@ -52,3 +52,20 @@ target_include_directories(ftp_bench PRIVATE ${GW_FTP_DIR}/tests)
 target_compile_definitions(ftp_bench PRIVATE ${GW_FTP_TEST_DEFS})
 set_target_properties(ftp_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 gw_warnings(ftp_bench)
+# Pictures of the window mid-transfer and at the end (run under Xvfb by hand).
+add_executable(ftp_window_shot ${GW_FTP_DIR}/tools/ftp_window_shot.cpp)
+target_link_libraries(ftp_window_shot PRIVATE gw_ftp_ui)
+target_include_directories(ftp_window_shot PRIVATE ${GW_FTP_DIR}/tests)
+target_compile_definitions(ftp_window_shot PRIVATE ${GW_FTP_TEST_DEFS})
+set_target_properties(ftp_window_shot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+gw_warnings(ftp_window_shot)
+gw_add_test(NAME ftp_program_callers_test
+  SOURCES ${GW_FTP_DIR}/tests/FtpMainWindowTest.cpp
+  LIBS gw_ftp_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
+  ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
+  TIMEOUT 180)
+target_compile_definitions(ftp_program_callers_test PRIVATE ${GW_FTP_TEST_DEFS} GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
+  GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
+if(TARGET cvstretch)
+  add_dependencies(ftp_program_callers_test cvstretch cvtally)
+endif()

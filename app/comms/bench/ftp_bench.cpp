@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace gw;
@@ -74,6 +75,32 @@ std::vector<double> clientSteps(const test::FtpPeer& peer, const QStringList& fi
     c.disconnectFromHost();
     lap();
     return steps;
+}
+
+// curl doing what the client does on the wire: each file under a temporary name, renamed
+// after (one invocation, one connection).
+double curlRenameSeconds(const test::FtpPeer& peer, const QStringList& files)
+{
+    QStringList args;
+    for (const QString& f : files) {
+        if (!args.isEmpty())
+            args << QStringLiteral("--next");
+        const QString name = QFileInfo(f).fileName();
+        const QString temp = QLatin1Char('.') + name + QStringLiteral(".x.part");
+        args << QStringLiteral("-sS") << QStringLiteral("--ftp-pasv") << QStringLiteral("-T") << f
+             << QStringLiteral("-Q") << QStringLiteral("-RNFR ") + temp << QStringLiteral("-Q")
+             << QStringLiteral("-RNTO ") + name
+             << QStringLiteral("ftp://seller:secret@127.0.0.1:%1/pics/%2").arg(peer.port()).arg(temp);
+    }
+    QElapsedTimer t;
+    t.start();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    curl.waitForFinished(120000);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (curl.exitCode() != 0)
+        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+    return s;
 }
 
 struct WindowRun {
@@ -150,10 +177,11 @@ int main(int argc, char** argv)
     writeSetting(keys::Passive, QStringLiteral("1"));
     v.PictureFiles = {QString(), files[0], files[1], files[2], QString(), QString()};
 
-    double bestCurl = 1e9, bestOurs = 1e9, bestTransfer = 1e9;
+    double bestCurl = 1e9, bestOurs = 1e9, bestTransfer = 1e9, bestCurlRename = 1e9;
     qint64 longestGap = 0;
     for (int i = 0; i < rounds; ++i) {
         bestCurl = std::min(bestCurl, curlSeconds(peer, files));
+        bestCurlRename = std::min(bestCurlRename, curlRenameSeconds(peer, files));
         const WindowRun w = windowSeconds();
         bestOurs = std::min(bestOurs, w.seconds);
         bestTransfer = std::min(bestTransfer, w.transfer);
@@ -161,7 +189,13 @@ int main(int argc, char** argv)
     }
     std::vector<double> bestSteps;
     for (int i = 0; i < rounds; ++i) {
-        const std::vector<double> st = clientSteps(peer, files);
+        std::vector<double> st;
+        if (qEnvironmentVariableIsSet("FTP_BENCH_INLINE")) {
+            std::thread t([&] { st = clientSteps(peer, files); });
+            t.join();
+        } else {
+            st = clientSteps(peer, files);
+        }
         if (bestSteps.empty())
             bestSteps = st;
         for (std::size_t k = 0; k < st.size(); ++k)
@@ -170,9 +204,13 @@ int main(int argc, char** argv)
     const double mb = 15.0;
     std::printf("3 x 5 MB to a local FTP server, best of %d rounds\n", rounds);
     std::printf("  curl -T alone:    %.3f s  %.1f MB/s\n", bestCurl, mb / bestCurl);
+    std::printf("  curl -T to a temporary name, then RNFR/RNTO (what the client sends): %.3f s  %.1f MB/s\n",
+                bestCurlRename, mb / bestCurlRename);
     std::printf("  the FTP window, connect to log-off:   %.3f s  %.1f MB/s\n", bestTransfer, mb / bestTransfer);
     std::printf("  the FTP window, opening to Close:     %.3f s  %.1f MB/s\n", bestOurs, mb / bestOurs);
     std::printf("  speed ratio (connect to log-off): %.0f%% of curl (target >= 50%%)\n", 100.0 * bestCurl / bestTransfer);
+    std::printf("  speed ratio (connect to log-off) against curl with the same rename: %.0f%%\n",
+                100.0 * bestCurlRename / bestTransfer);
     std::printf("  speed ratio (window opening included): %.0f%% of curl\n", 100.0 * bestCurl / bestOurs);
     std::printf("  the client alone, best per step (ms): connect %.1f, cd %.1f, stores %.1f %.1f %.1f, log-off %.1f\n",
                 bestSteps[0], bestSteps[1], bestSteps[2], bestSteps[3], bestSteps[4], bestSteps[5]);

@@ -15,14 +15,43 @@
 #include "core/ProgramValues.h"
 #include "core/SettingCopies.h"
 
-#include <QFileInfo>
+#include <QTimer>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace gw::cli {
 
 namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void gwFtpCliInterrupt(int)
+{
+    interrupted.store(true);
+}
+
+// Ctrl+C while the scope lives stops the transfer (the file under way is cancelled, the
+// rest skipped) and the command ends with 130.
+class InterruptScope {
+public:
+    InterruptScope()
+    {
+        interrupted = false;
+        struct sigaction sa {};
+        sa.sa_handler = &gwFtpCliInterrupt;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
 
 bool parseItem(const QString& command, const QStringList& args, qint64& item, QTextStream& err)
 {
@@ -133,8 +162,20 @@ int runTransfer(const QString& command, const QString& mode, const QStringList& 
         if (shownError.isEmpty())
             shownError = ftpCodeText(code);
     });
+    InterruptScope scope;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (interrupted.load() && !transfer.stopped())
+            transfer.stop();
+    });
+    watch.start(50);
     const FtpRunEnd end = transfer.run(in);
+    watch.stop();
     clearLine();
+    if (interrupted.load()) {
+        io.err << "gavwis2 " << command << ": interrupted\n";
+        return 130;
+    }
     if (end == FtpRunEnd::ConnectFailed) {
         io.err << "gavwis2 " << command << ": " << ftpCodeText(transfer.errorFlag()) << '\n';
         return Failure;

@@ -71,8 +71,15 @@ void FtpTransfer::abort()
     client_.cancel();
 }
 
+void FtpTransfer::stop()
+{
+    stopping_ = true;
+    abort();
+}
+
 FtpRunEnd FtpTransfer::run(const FtpTransferInput& in)
 {
+    stopping_ = false;
     mode_ = in.mode;
     errorFlag_ = 0;
     failures_ = 0;
@@ -104,7 +111,7 @@ FtpRunEnd FtpTransfer::run(const FtpTransferInput& in)
             if (local.isEmpty())
                 continue;
             const QString name = ftpRemoteFileName(local);
-            if (!inPlace) {
+            if (!inPlace || stopping_) {
                 ++failures_;
                 continue;
             }

@@ -47,6 +47,9 @@ public:
     FtpRunEnd run(const FtpTransferInput& input);
     // Cancels the operation under way; the run goes on with its next step.
     void abort();
+    // Cancels the operation under way and skips the remaining files; the run logs off.
+    void stop();
+    bool stopped() const { return stopping_; }
     // The last error code reported during the run (25751 excepted), 0 when none.
     int errorFlag() const { return errorFlag_; }
     // Files that were not stored or deleted.
@@ -67,6 +70,7 @@ private:
     int errorFlag_ = 0;
     int failures_ = 0;
     bool aborting_ = false;
+    bool stopping_ = false;
 };
 
 } // namespace gw

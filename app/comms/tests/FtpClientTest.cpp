@@ -116,7 +116,7 @@ TEST(FtpClient, AbortMidUploadLeavesNothingUnderTheFinalName)
     o.rate = 256 * 1024;
     FtpPeer peer(o);
     QTemporaryDir local;
-    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(3 * 1024 * 1024, 'z'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(16 * 1024 * 1024, 'z'));
     FtpClient client;
     QSignalSpy errors(&client, &FtpClient::error);
     int lastPercent = -1;
@@ -155,7 +155,7 @@ TEST(FtpClient, LostConnectionLeavesNothingUnderTheFinalName)
     auto peer = std::make_unique<FtpPeer>(o);
     const QString root = peer->root();
     QTemporaryDir local;
-    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(3 * 1024 * 1024, 'y'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), pattern(16 * 1024 * 1024, 'y'));
     FtpClient client;
     FtpSettings s = settingsFor(*peer);
     s.timeoutMs = 3000;
@@ -354,6 +354,13 @@ TEST(FtpTransfer, UploadRunLinesAndFiles)
     EXPECT_EQ(lines.at(2), QStringLiteral("Transferring Image file ") + in.files[2]
                                + QStringLiteral(" to FTP Host: 127.0.0.1 into  path b.jpg"));
     EXPECT_TRUE(QFile::exists(peer.root() + QStringLiteral("/www/b.jpg")));
+
+    // Any other mode only connects and logs off.
+    in.mode = QStringLiteral("Something");
+    lines.clear();
+    EXPECT_EQ(run.run(in), FtpRunEnd::Finished);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Connecting to 127.0.0.1"), QStringLiteral("Connected."),
+                                  QStringLiteral("Logging off.  Bye!")}));
 }
 
 TEST(FtpTransfer, RemoveModeShowsNothingAndMissingDirectoryStopsFiles)

@@ -9,6 +9,7 @@
 #include "core/SettingKeys.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -102,7 +103,7 @@ TEST_F(FtpWindowTest, UploadWithProgressAndAbortThenRemove)
     QDir().mkpath(peer.root() + QStringLiteral("/www/pics"));
     useServer(peer);
     writeFile(local.filePath(QStringLiteral("a.jpg")), QByteArray(200000, 'a'));
-    writeFile(local.filePath(QStringLiteral("big.jpg")), QByteArray(4 * 1024 * 1024, 'b'));
+    writeFile(local.filePath(QStringLiteral("big.jpg")), QByteArray(16 * 1024 * 1024, 'b'));
     writeFile(local.filePath(QStringLiteral("c.jpg")), QByteArray(1000, 'c'));
     values().PictureFiles = {QString(), local.filePath(QStringLiteral("a.jpg")), local.filePath(QStringLiteral("big.jpg")),
                              local.filePath(QStringLiteral("c.jpg")), QString(), QString()};
@@ -226,8 +227,20 @@ TEST_F(FtpWindowTest, OptionsPanelTestsTheConnection)
     set("txtFTPPassword", QStringLiteral("secret"));
     prompts.expectMessage(QStringLiteral("The attempt to connect to 127.0.0.1 was successful."), QString(), PromptIcon::None,
                          PromptButtons::Ok, PromptAnswer::Ok);
+    auto* secure = w->findChild<QCheckBox*>(QStringLiteral("chkFTPSecure"));
+    ASSERT_TRUE(secure);
+    EXPECT_FALSE(secure->isChecked()); // off by default
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdTestFTP")), Qt::LeftButton);
     EXPECT_EQ(readSetting(keys::RemotePort), peer.portText()); // stored by the test
+    EXPECT_EQ(readSetting(keys::FTPSecure), QStringLiteral("0"));
+
+    // With TLS asked for, a server without it is refused.
+    secure->setChecked(true);
+    prompts.expectMessage(ftpErrorMessage(ftpcode::NotSupported), QStringLiteral("Connection failed"),
+                          PromptIcon::Warning, PromptButtons::Ok, PromptAnswer::Ok);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdTestFTP")), Qt::LeftButton);
+    EXPECT_EQ(readSetting(keys::FTPSecure), QStringLiteral("1"));
+    secure->setChecked(false);
 
     set("txtFTPPassword", QStringLiteral("bad"));
     prompts.expectMessage(ftpErrorMessage(ftpcode::LoginFailed), QStringLiteral("Connection failed"), PromptIcon::Warning,

@@ -6,6 +6,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -17,13 +18,14 @@ PROGRAM = PEER = None
 
 
 class Server:
-    def __init__(self):
+    def __init__(self, rate=0):
         self.dir = tempfile.mkdtemp()
         self.root = os.path.join(self.dir, "root")
         portfile = os.path.join(self.dir, "port")
         self.log = open(os.path.join(self.dir, "log"), "w")
         self.p = subprocess.Popen(["/usr/bin/python3", PEER, "--root", self.root, "--portfile", portfile,
-                                   "--lifetime", "120"], stdout=self.log, stderr=self.log)
+                                   "--lifetime", "120"] + (["--rate", str(rate)] if rate else []),
+                                  stdout=self.log, stderr=self.log)
         deadline = time.monotonic() + 10
         while not os.path.exists(portfile) and time.monotonic() < deadline:
             time.sleep(0.02)
@@ -152,6 +154,30 @@ class Transfer(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         self.assertIn("Can't find graphic file: %s. Upload not performed." % self.pics[1], r.stderr)
         self.assertEqual(self.server.files("www/pics"), [])
+
+    def test_ctrl_c_stops_and_leaves_no_partial_file(self):
+        slow = Server(rate=256 * 1024)
+        try:
+            self.write_settings(RemotePort=str(slow.port))
+            with open(self.pics[0], "wb") as f:
+                f.write(os.urandom(16 * 1024 * 1024))
+            p = subprocess.Popen([self.exe, "upload", "--item", self.item], env=self.env(),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            deadline = time.monotonic() + 20
+            pics = os.path.join(slow.root, "www", "pics")
+            while time.monotonic() < deadline and not os.listdir(pics):
+                time.sleep(0.05)
+            time.sleep(0.5)
+            p.send_signal(signal.SIGINT)
+            _, err = p.communicate(timeout=30)
+            self.assertEqual(p.returncode, 130, err)
+            self.assertIn("interrupted", err)
+            self.assertNotIn("two.gif", "".join(slow.files("www/pics")))
+            self.assertNotIn("one.jpg", slow.files("www/pics"))
+            self.assertTrue(err.rstrip().endswith("interrupted"), err)
+            self.assertIn("Logging off.  Bye!", err)
+        finally:
+            slow.stop()
 
     def test_terminal_gets_one_redrawn_line(self):
         big = os.path.join(self.dir, "one.jpg")

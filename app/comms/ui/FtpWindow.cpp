@@ -36,7 +36,7 @@ FtpWindow::FtpWindow(QWidget* parent) : QDialog(parent)
 
     status_ = new QListWidget(this);
     status_->setObjectName(QStringLiteral("lstStatus"));
-    status_->setMinimumSize(520, 180);
+    status_->setMinimumSize(720, 180);
 
     gauge_ = new QFrame(this);
     gauge_->setObjectName(QStringLiteral("Gauge"));

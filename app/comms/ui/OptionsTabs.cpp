@@ -208,6 +208,8 @@ QWidget* OptionsWindow::buildConnections()
     pair->addButton(uploadRelative_);
     pair->addButton(uploadAbsolute_);
     passive_ = check("chkPassive", tr("Passive?"));
+    ftpSecure_ = check("chkFTPSecure", tr("FTPS (TLS)?"));
+    ftpSecure_->setToolTip(tr("Explicit TLS (AUTH TLS), for hosts that require it"));
     testFtp_ = new QPushButton(tr("Test FTP Connection"));
     testFtp_->setObjectName(QStringLiteral("cmdTestFTP"));
     testFtp_->setAutoDefault(false);
@@ -230,7 +232,7 @@ QWidget* OptionsWindow::buildConnections()
     g->addWidget(label(tr("Host Image Dir:"), auctionDir_), r, 0);
     g->addWidget(auctionDir_, r, 1);
     g->addWidget(helpHul, r++, 2);
-    g->addWidget(row({uploadRelative_, uploadAbsolute_, passive_}), r++, 1, 1, 2);
+    g->addWidget(row({uploadRelative_, uploadAbsolute_, passive_, ftpSecure_}), r++, 1, 1, 2);
     g->addWidget(row({testFtp_}), r++, 1, 1, 2);
     g->setColumnStretch(1, 1);
     v->addWidget(ftp);

@@ -13,6 +13,7 @@
 #include "core/OptionsPanel.h"
 #include "core/ProgramValues.h"
 #include "core/Prompt.h"
+#include "core/SettingKeys.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -165,6 +166,7 @@ void OptionsWindow::toWidgets()
     auctionDir_->setText(s.auctionDir);
     setPair(uploadRelative_, uploadAbsolute_, s.uploadRelative, s.uploadAbsolute);
     setChecked(passive_, s.passive);
+    ftpSecure_->setChecked(readWhole(keys::FTPSecure).value_or(0) == 1);
     smtpHost_->setText(s.smtpHost);
     smtpPort_->setText(s.smtpPort);
     smtpSecurity_->setCurrentIndex(s.smtpSecurityIndex);
@@ -400,6 +402,7 @@ void OptionsWindow::apply()
     leaveField(focusWidget());
     fromWidgets();
     options::applyOptions(state_);
+    writeSetting(keys::FTPSecure, ftpSecure_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     for (auto [edit, text] : {std::pair{homePage_, &state_.homePage}, {ebayStart_, &state_.ebayStartPage},
                               {leaveFeedback_, &state_.ebayLeaveFeedback}, {viewFeedback_, &state_.ebayViewFeedback},
                               {sellerReport_, &state_.ebaySellerReport}, {listing_, &state_.ebayListing}})

@@ -94,6 +94,7 @@ private:
     QLineEdit *ftpUserid_{}, *ftpPassword_{}, *remoteHost_{}, *remotePort_{}, *imageLoc_{}, *auctionDir_{};
     QRadioButton *uploadRelative_{}, *uploadAbsolute_{};
     QCheckBox* passive_{};
+    QCheckBox* ftpSecure_{}; // explicit TLS for the FTP connection
     QLineEdit *smtpHost_{}, *smtpPort_{};
     QComboBox* smtpSecurity_{};
     QLineEdit *smtpUserid_{}, *smtpPassword_{}, *smtpTimeout_{};
