@@ -366,6 +366,7 @@ TEST_F(EndWindows, NotifyWinnerSavesOpensTheNoteWindowAndTheSentNoteDatesTheFiel
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->windowTitle(), "High Bidder Notification");
     EXPECT_EQ(note->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(note->findChild<QAction*>("SpellCheck")->isEnabled());
     EXPECT_EQ(note->findChild<QLineEdit*>("txtTo")->text(), "b@x.example");
     EXPECT_TRUE(note->findChild<QTextEdit*>("rtbNote")->toPlainText().contains("   Total: $12.50\n"));
     EXPECT_EQ(line(w, 29)->text(), "$0.00");

@@ -2,6 +2,7 @@
 
 #include "CleanupWindow.h"
 #include "EndFeedback.h"
+#include "MainWindowSpelling.h"
 #include "NoteSend.h"
 #include "NoteWindow.h"
 
@@ -426,6 +427,7 @@ void EndAuctionWindow::runNote(NoteKind kind)
             }
         }
     };
+    c.spellCheck = noteSpellCheckCommand();
     QWidget* owner = parentWidget();
     c.afterShippedClosed = [owner] { CleanupWindow::open(owner, false); };
     runNoteCommand(kind, c);
