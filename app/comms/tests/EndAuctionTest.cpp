@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 namespace gw::test {
 namespace {
 
@@ -153,6 +155,27 @@ TEST_F(EndSave, BracketedNegativeAndImpossibleDateInOneSave)
     EXPECT_EQ(stored("SalePrice").value<Money>(), Money() - *Money::parse("3"));
     EXPECT_EQ(stored("BuyerEmail").toString(), "b@x.example");
     EXPECT_FALSE((*f)[11].changed);
+}
+
+TEST_F(EndSave, AFailedNullLeavesTheLaterDatesAndTheRestIsStillWritten)
+{
+    // The database refuses to clear DateBuyerResponded (the second date in writing order).
+    ASSERT_EQ(sqlite3_exec(db->handle(),
+                           "CREATE TRIGGER refuse BEFORE UPDATE OF DateBuyerResponded ON Items "
+                           "WHEN NEW.DateBuyerResponded IS NULL BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto f = loadEndFields(*db, id);
+    (*f)[15] = {"", true};
+    (*f)[25] = {"", true};
+    (*f)[16] = {"b@x.example", true};
+    const SaveResult r = saveEndFields(*db, id, *f);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_FALSE(r.failures[0].incorrectValue());
+    EXPECT_TRUE(r.failures[0].message().startsWith("Error # ")) << r.failures[0].message().toStdString();
+    EXPECT_TRUE(stored("DateBuyerResponded").toDateTime().isValid());
+    EXPECT_TRUE(stored("DatePaymentRecd").toDateTime().isValid()); // left as it was
+    EXPECT_EQ(stored("BuyerEmail").toString(), "b@x.example");
 }
 
 TEST(SaveFailureText, IncorrectValueOrStandardErrorBox)
