@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <sqlite3.h>
+
 namespace gw::test {
 namespace {
 
@@ -465,6 +467,30 @@ TEST_F(EndWindows, CleanupFeedbackGoesToTheStoredBuyerAndCancelDoesNothing)
     EXPECT_TRUE(QString::fromUtf8(temp.readAll()).contains("value='stored@x.example'>"));
     EXPECT_TRUE(w->feedbackComplete()->isChecked());
     EXPECT_TRUE(QFile::exists(dir.filePath("one.jpg")));
+}
+
+} // namespace
+} // namespace gw::test
+
+namespace gw::test {
+namespace {
+
+TEST_F(EndWindows, ASaveFailureIsShownInTheStandardErrorBoxAndTheRestIsSaved)
+{
+    ASSERT_EQ(sqlite3_exec(db->handle(),
+                           "CREATE TRIGGER refuse BEFORE UPDATE OF DatePaymentRecd ON Items "
+                           "WHEN NEW.DatePaymentRecd IS NULL BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EndAuctionWindow* w = openEnd();
+    line(w, 25)->setFocus();
+    line(w, 25)->selectAll();
+    QTest::keyClick(line(w, 25), Qt::Key_Delete);
+    QTest::keyClicks(line(w, 17), "Pat");
+    prompts.expectMessageStartingWith("Error # ", "Error", PromptIcon::None, PromptButtons::Ok, PromptAnswer::Ok);
+    w->close();
+    EXPECT_TRUE(stored("DatePaymentRecd").toDateTime().isValid());
+    EXPECT_EQ(stored("BuyerName").toString(), "Pat");
 }
 
 } // namespace
