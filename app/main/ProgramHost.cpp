@@ -13,6 +13,7 @@
 #include "MainWindowStatus.h"
 #include "OptionsWindow.h"
 #include "FtpWindow.h"
+#include "CleanupWindow.h"
 #include "MainWindowReports.h"
 #include "MainWindowSpelling.h"
 #include "ui/SplashWindow.h"
@@ -119,6 +120,7 @@ void ProgramHost::createMainWindow()
     connectOptionsCommands(*window_);
     connectReportCommands(*window_);
     connectFtpCommands(*window_);
+    connectEndAuctionCommands(*window_);
     connectSpellingCommands(*window_);
     if (connectWindow)
         connectWindow(*window_);

@@ -13,6 +13,7 @@ void addProgramCommands(Dispatcher& d)
     addReportCommands(d);
     addMailCommands(d);
     addFtpCommands(d);
+    addEndCommands(d);
     addSpellCommands(d);
 }
 

@@ -13,6 +13,7 @@ void addStatusCommands(Dispatcher& d);  // app/market/cli
 void addReportCommands(Dispatcher& d);   // app/reports: todo, report
 void addMailCommands(Dispatcher& d);  // app/comms/cli
 void addFtpCommands(Dispatcher& d);      // app/comms: upload, remove-images
+void addEndCommands(Dispatcher& d);      // app/comms: end
 void addSpellCommands(Dispatcher& d);    // app/comms: spell
 
 }  // namespace gw::cli
