@@ -272,6 +272,7 @@ SQLRETURN serveRow(Statement &stmt) {
         }
     }
     ++stmt.nextRow;
+    stmt.bulkOnRow = c == SQL_SUCCESS || c == SQL_SUCCESS_WITH_INFO;
     // A value cut to its buffer: the row's warning is told here, as the server's one
     // record for the whole block is gone by the time the application asks.
     if (c == SQL_SUCCESS_WITH_INFO && cut) {
@@ -453,6 +454,7 @@ void resetBulk(Statement &stmt) {
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;
     stmt.nextRow = 0;
+    stmt.bulkOnRow = false;
     stmt.stride = 0;
     stmt.rowsPerBlock = 0;
     std::vector<unsigned char>().swap(stmt.block);
@@ -491,6 +493,7 @@ bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
             return false;
         }
     }
+    stmt.bulkOnRow = false;
     if (stmt.nextRow >= stmt.rowsInBlock) {
         rc = readBlock(stmt);
         if (!ok(rc) && rc != SQL_NO_DATA_FOUND)
@@ -498,6 +501,29 @@ bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
     }
     rc = stmt.nextRow < stmt.rowsInBlock ? serveRow(stmt) : SQL_NO_DATA_FOUND;
     return true;
+}
+
+bool bulkSetPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock, SQLRETURN &rc) {
+    // The server's cursor is past this row; a one-row rowset of a read-only cursor is
+    // positioned on it already, and refreshing it gives the values the block holds.
+    if (!stmt.bulkLaidOut || !stmt.bulkOnRow || !stmt.describeValid || stmt.nextRow == 0 || stmt.rowsetSize != 1 ||
+        lock != SQL_LOCK_NO_CHANGE || !bindingsServable(stmt))
+        return false;
+    if (operation == SQL_POSITION && row == 1) {
+        if (!stmt.bulkWithBindings && stmt.cacheState == kCacheActive)
+            newCachedRow(stmt, stmt.nextRow - 1);
+        stmt.link().setLastReplyCode(0);
+        rc = SQL_SUCCESS;
+        return true;
+    }
+    // Whether refreshing a row with a cut value warns again differs between back ends.
+    const unsigned char *served = stmt.block.data() + static_cast<std::size_t>(stmt.nextRow - 1) * stmt.stride;
+    if (operation == SQL_REFRESH && row <= 1 && readI16(served) == SQL_SUCCESS) {
+        --stmt.nextRow;
+        rc = serveRow(stmt);
+        return true;
+    }
+    return false;
 }
 
 SQLRETURN sendDeferredBindings(Statement &stmt) {

@@ -28,6 +28,8 @@ void resetBulk(Statement &stmt);
 void updateBulkState(Statement &stmt, SQLRETURN code);
 // True when bulk reading answered the fetch with `rc`.
 bool bulkFetch(Statement &stmt, SQLRETURN &rc);
+// SQLSetPos on the row a block served; false when the block cannot answer it.
+bool bulkSetPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock, SQLRETURN &rc);
 
 // Lays the rows of a compact block (each value only its used bytes) out at `stride`
 // bytes each into `out` (rows × stride bytes); the number of rows it held whole.

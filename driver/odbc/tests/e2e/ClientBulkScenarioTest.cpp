@@ -60,6 +60,9 @@ public:
             log_ += " " + value(type, buf, indicator);
         return rc;
     }
+    void setPos(SQLUSMALLINT row, SQLUSMALLINT operation) {
+        note("setpos " + std::to_string(operation), SQLSetPos(h_, row, operation, SQL_LOCK_NO_CHANGE));
+    }
     void more() { note("more results", SQLMoreResults(h_)); }
     void close() { note("close", SQLFreeStmt(h_, SQL_CLOSE)); }
     void cancel() { note("cancel", SQLCancel(h_)); }
@@ -143,6 +146,32 @@ const Scenario kScenarios[] = {
              if (row == 9)
                  t.bind(2, SQL_C_CHAR);
          }
+     }},
+    // Positioning in the rowset of a forward-only cursor, between fetches.
+    {"setpos", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         t.fetch();
+         t.fetch();
+         t.setPos(1, SQL_POSITION);
+         t.fetch();
+         t.setPos(1, SQL_REFRESH);
+         t.fetchAll();
+         t.setPos(1, SQL_POSITION);
+     }},
+    {"setpos between pieces", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= 6; ++row) {
+             t.fetch();
+             t.getData(1, SQL_C_SLONG, 0);
+             t.getData(2, SQL_C_CHAR, 3);
+             t.setPos(1, row % 2 ? SQL_POSITION : SQL_REFRESH);
+             t.getData(2, SQL_C_CHAR, 3);
+             t.getData(2, SQL_C_CHAR, 3);
+         }
+         t.close();
+         t.setPos(1, SQL_POSITION);
      }},
     // Scrolling cursors, after plain fetches.
     {"static cursor", [](Script &t) {
@@ -240,6 +269,54 @@ const Scenario kScenarios[] = {
      }},
 };
 
+// Requests a block laid out at the first row cannot answer: a column bound or read only
+// later, or in another C type. Through the bridge these still fail with HY000 once blocks
+// are read (the rows are not lost); kept apart until the server can answer them.
+const Scenario kUnservedScenarios[] = {
+    // A column bound only after some rows, and bound columns given another type or length.
+    {"late binding", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         for (int row = 1; row <= 4; ++row)
+             t.fetch();
+         t.bind(2, SQL_C_CHAR);
+         t.fetchAll();
+     }},
+    {"binding another type", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         for (int row = 1; row <= 3; ++row)
+             t.fetch();
+         t.bind(1, SQL_C_CHAR);
+         t.fetch();
+         t.bind(2, SQL_C_CHAR, 4);
+         t.fetch();
+         t.bind(1, SQL_C_DOUBLE);
+         t.fetchAll();
+     }},
+    // SQLGetData of a column the first row did not read, and with another type.
+    {"getdata late column", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= kRows + 1; ++row) {
+             if (t.fetch() != SQL_SUCCESS)
+                 break;
+             t.getData(1, SQL_C_SLONG, 0);
+             if (row >= 5)
+                 t.getData(2, SQL_C_CHAR, 64);
+         }
+     }},
+    {"getdata another type", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= kRows + 1; ++row) {
+             if (t.fetch() != SQL_SUCCESS)
+                 break;
+             t.getData(1, row == 5 ? SQL_C_CHAR : SQL_C_SLONG, 64);
+             t.getData(2, row == 7 ? SQL_C_BINARY : SQL_C_CHAR, 64);
+         }
+     }},
+};
+
 struct Source {
     const char *direct;
     const char *bridge;
@@ -259,21 +336,25 @@ protected:
         scenario.run(t);
         return t.log();
     }
+
+    template <std::size_t N> static void compare(const Scenario (&scenarios)[N]) {
+        const Source source = GetParam();
+        if (std::string(source.direct) == "pgdb" && !postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL in this fixture";
+        for (const Scenario &scenario : scenarios) {
+            const std::string off = transcript(std::string(source.bridge) + ";BulkRowset=0", scenario);
+            EXPECT_EQ(off, transcript(source.direct, scenario)) << scenario.name << " without bulk reading";
+            // By default, and in blocks of three rows: a block ends in the middle of most scenarios.
+            for (const char *key : {"", ";BulkRowset=3"})
+                EXPECT_EQ(transcript(std::string(source.bridge) + key, scenario), off)
+                    << scenario.name << " through " << source.bridge << key;
+        }
+    }
 };
 
-TEST_P(BulkScenarios, EveryScenarioAnswersAsDirectly) {
-    const Source source = GetParam();
-    if (std::string(source.direct) == "pgdb" && !postgresAvailable())
-        GTEST_SKIP() << "no PostgreSQL in this fixture";
-    for (const Scenario &scenario : kScenarios) {
-        const std::string off = transcript(std::string(source.bridge) + ";BulkRowset=0", scenario);
-        EXPECT_EQ(off, transcript(source.direct, scenario)) << scenario.name << " without bulk reading";
-        // By default, and in blocks of three rows: a block ends in the middle of most scenarios.
-        for (const char *key : {"", ";BulkRowset=3"})
-            EXPECT_EQ(transcript(std::string(source.bridge) + key, scenario), off)
-                << scenario.name << " through " << source.bridge << key;
-    }
-}
+TEST_P(BulkScenarios, EveryScenarioAnswersAsDirectly) { compare(kScenarios); }
+
+TEST_P(BulkScenarios, DISABLED_RequestsTheFirstRowsLayoutLacks) { compare(kUnservedScenarios); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BulkScenarios,
                          ::testing::Values(Source{"srvdb", "quill"}, Source{"pgdb", "quillpg"}));
