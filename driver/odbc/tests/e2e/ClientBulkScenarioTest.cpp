@@ -363,16 +363,17 @@ INSTANTIATE_TEST_SUITE_P(Sources, BulkScenarios,
 
 namespace {
 
-// A value longer than a message can carry cannot come whole with its block: reading its
-// rest fails with a diagnostic, and the rows around it still come right.
-TEST(BulkLimits, AValueBeyondAMessageFailsItsRestAndKeepsTheRows) {
-    Session db("quill", SQL_OV_ODBC3);
+// A value longer than a message can carry cannot come whole with its block: its block
+// ends on its row, and its rest is read from the back end in pieces as directly.
+void readHugeValue(const char *source, const char *huge) {
+    SCOPED_TRACE(source);
+    Session db(source, SQL_OV_ODBC3);
     ASSERT_EQ(db.failure, "");
     ASSERT_TRUE(db.run("DROP TABLE IF EXISTS bulk_huge"));
     ASSERT_TRUE(db.run("CREATE TABLE bulk_huge(id INTEGER, v TEXT)"));
     for (int i = 1; i <= 6; ++i) {
         const std::string value =
-            i == 4 ? "substr(hex(zeroblob(1200000)), 1, 2400000)" : "'short " + std::to_string(i) + "'";
+            i == 4 ? std::string(huge) : "'short " + std::to_string(i) + "'";
         ASSERT_TRUE(db.run("INSERT INTO bulk_huge VALUES (" + std::to_string(i) + ", " + value + ")"));
     }
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(db.s, sqlText("SELECT id, v FROM bulk_huge ORDER BY id"), SQL_NTS)));
@@ -391,12 +392,36 @@ TEST(BulkLimits, AValueBeyondAMessageFailsItsRestAndKeepsTheRows) {
         }
         EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
         EXPECT_EQ(indicator, 2400000);
-        EXPECT_EQ(std::string(text), std::string(63, '0'));
-        EXPECT_EQ(SQLGetData(db.s, 2, SQL_C_CHAR, text, sizeof text, &indicator), SQL_ERROR);
-        EXPECT_EQ(diagnostics(SQL_HANDLE_STMT, db.s, true).substr(0, 6), "HY000 ");
+        std::string value = text;
+        EXPECT_EQ(value, std::string(63, '0'));
+        // A short piece first, then the rest in large ones.
+        ASSERT_EQ(SQLGetData(db.s, 2, SQL_C_CHAR, text, 8, &indicator), SQL_SUCCESS_WITH_INFO);
+        EXPECT_EQ(indicator, 2400000 - 63);
+        value += text;
+        std::vector<char> piece(1 << 20);
+        for (int guard = 0; guard < 10; ++guard) {
+            const SQLRETURN more = SQLGetData(db.s, 2, SQL_C_CHAR, piece.data(), SQLLEN(piece.size()), &indicator);
+            if (more == SQL_NO_DATA)
+                break;
+            ASSERT_TRUE(SQL_SUCCEEDED(more)) << diagnostics(SQL_HANDLE_STMT, db.s, true);
+            value += piece.data();
+        }
+        EXPECT_EQ(value.size(), 2400000u);
+        EXPECT_EQ(value.find_first_not_of('0'), std::string::npos);
     }
     EXPECT_EQ(SQLFetch(db.s), SQL_NO_DATA);
     SQLFreeStmt(db.s, SQL_CLOSE);
+}
+
+TEST(BulkLimits, AValueBeyondAMessageComesWholeInPiecesAndKeepsTheRows) {
+    // Directly first: the back end's answers are the reference.
+    const char *zeros = "substr(hex(zeroblob(1200000)), 1, 2400000)";
+    for (const char *source : {"srvdb", "quill"})
+        readHugeValue(source, zeros);
+    if (!postgresAvailable())
+        return;
+    for (const char *source : {"pgdb", "quillpg"})
+        readHugeValue(source, "repeat('0', 2400000)");
 }
 
 } // namespace
