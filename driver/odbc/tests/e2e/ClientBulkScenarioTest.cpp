@@ -160,6 +160,19 @@ const Scenario kScenarios[] = {
          t.fetchAll();
          t.setPos(1, SQL_POSITION);
      }},
+    {"setpos after unbinding", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         t.fetch();
+         t.unbind(2);
+         t.setPos(1, SQL_REFRESH);
+         t.fetch();
+         t.bind(2, SQL_C_CHAR);
+         t.setPos(1, SQL_REFRESH);
+         t.setPos(0, SQL_REFRESH);
+         t.fetchAll();
+     }},
     {"setpos between pieces", [](Script &t) {
          t.exec(kSelect);
          for (int row = 1; row <= 6; ++row) {
