@@ -199,6 +199,7 @@ struct Statement {
     std::uint32_t rowsPerBlock = 0;
     std::uint32_t rowsInBlock = 0;
     std::uint32_t nextRow = 0;
+    bool bulkOnRow = false; // the last fetch served a row of the block
     std::vector<unsigned char> block;
     // Each laid-out column as it was bound (or learned) when the layout was made.
     struct BulkColumn {

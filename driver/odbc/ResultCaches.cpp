@@ -167,6 +167,24 @@ bool rowsAllSucceeded(const Statement &stmt) {
     return true;
 }
 
+// A value longer than any block can carry ends its block; its rest stays at the server,
+// which stays on the row, when it is the row's last laid-out value.
+bool restLeftAtServer(const Statement &stmt, std::uint32_t row) {
+    if (stmt.bulkWithBindings || stmt.bulkColumns.empty() || row >= stmt.rowsInBlock)
+        return false;
+    const Statement::BulkColumn &last = stmt.bulkColumns.back();
+    const unsigned char *start = stmt.block.data() + static_cast<std::size_t>(row) * stmt.stride;
+    const SQLRETURN code = readI16(start);
+    const unsigned char *at = start + 2 + last.offset;
+    if ((code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) || readI16(at + 4) != SQL_SUCCESS_WITH_INFO ||
+        readI32(at) < 0)
+        return false;
+    for (const Statement::WholeValue &w : stmt.wholeValues)
+        if (w.row == row && w.column == last.column)
+            return false;
+    return true;
+}
+
 // Request 124; SQL_SUCCESS_WITH_INFO and SQL_SUCCESS leave a fresh block.
 SQLRETURN readBlock(Statement &stmt) {
     if (stmt.bulkWithBindings && !boundColumnsUsable(stmt))
@@ -221,7 +239,8 @@ SQLRETURN readBlock(Statement &stmt) {
     // After a full block the next one is asked for at once: the server sends it while
     // the application works through this one. Not after a block with a row that warns or
     // fails: the request would make the server forget the diagnostics of those rows.
-    if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock && rowsAllSucceeded(stmt))
+    if (rc == SQL_SUCCESS && stmt.rowsInBlock == stmt.rowsPerBlock && rowsAllSucceeded(stmt) &&
+        !restLeftAtServer(stmt, stmt.rowsInBlock - 1))
         askAhead(stmt, static_cast<int>(qn::kBulkFetchRequest), static_cast<std::int32_t>(stmt.bulkRowsetSize), 1);
     return rc;
 }
@@ -272,6 +291,7 @@ SQLRETURN serveRow(Statement &stmt) {
         }
     }
     ++stmt.nextRow;
+    stmt.bulkOnRow = c == SQL_SUCCESS || c == SQL_SUCCESS_WITH_INFO;
     // A value cut to its buffer: the row's warning is told here, as the server's one
     // record for the whole block is gone by the time the application asks.
     if (c == SQL_SUCCESS_WITH_INFO && cut) {
@@ -453,6 +473,7 @@ void resetBulk(Statement &stmt) {
     stmt.bulkWithBindings = false;
     stmt.rowsInBlock = 0;
     stmt.nextRow = 0;
+    stmt.bulkOnRow = false;
     stmt.stride = 0;
     stmt.rowsPerBlock = 0;
     std::vector<unsigned char>().swap(stmt.block);
@@ -491,6 +512,7 @@ bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
             return false;
         }
     }
+    stmt.bulkOnRow = false;
     if (stmt.nextRow >= stmt.rowsInBlock) {
         rc = readBlock(stmt);
         if (!ok(rc) && rc != SQL_NO_DATA_FOUND)
@@ -498,6 +520,38 @@ bool bulkFetch(Statement &stmt, SQLRETURN &rc) {
     }
     rc = stmt.nextRow < stmt.rowsInBlock ? serveRow(stmt) : SQL_NO_DATA_FOUND;
     return true;
+}
+
+bool bulkRestAtServer(const Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType) {
+    if (!stmt.bulkLaidOut || !stmt.bulkOnRow || stmt.nextRow != stmt.rowsInBlock || stmt.bulkColumns.empty() ||
+        stmt.replyHeld || stmt.connection->blockAskedFor == &stmt)
+        return false;
+    const Statement::BulkColumn &last = stmt.bulkColumns.back();
+    return last.column == column && last.cType == cType && restLeftAtServer(stmt, stmt.nextRow - 1);
+}
+
+bool bulkSetPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock, SQLRETURN &rc) {
+    // The server's cursor is past this row; a one-row rowset of a read-only cursor is
+    // positioned on it already, and refreshing it gives the values the block holds.
+    // An application that asked for bulk reading itself keeps positioned work refused.
+    if (!stmt.bulkFromKey || !stmt.bulkLaidOut || !stmt.bulkOnRow || !stmt.describeValid || stmt.nextRow == 0 || stmt.rowsetSize != 1 ||
+        lock != SQL_LOCK_NO_CHANGE || !bindingsServable(stmt))
+        return false;
+    if (operation == SQL_POSITION && row == 1) {
+        if (!stmt.bulkWithBindings && stmt.cacheState == kCacheActive)
+            newCachedRow(stmt, stmt.nextRow - 1);
+        stmt.link().setLastReplyCode(0);
+        rc = SQL_SUCCESS;
+        return true;
+    }
+    // Whether refreshing a row with a cut value warns again differs between back ends.
+    const unsigned char *served = stmt.block.data() + static_cast<std::size_t>(stmt.nextRow - 1) * stmt.stride;
+    if (operation == SQL_REFRESH && row <= 1 && readI16(served) == SQL_SUCCESS) {
+        --stmt.nextRow;
+        rc = serveRow(stmt);
+        return true;
+    }
+    return false;
 }
 
 SQLRETURN sendDeferredBindings(Statement &stmt) {

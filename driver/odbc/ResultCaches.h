@@ -28,6 +28,10 @@ void resetBulk(Statement &stmt);
 void updateBulkState(Statement &stmt, SQLRETURN code);
 // True when bulk reading answered the fetch with `rc`.
 bool bulkFetch(Statement &stmt, SQLRETURN &rc);
+// Whether the server is still on the block's last row with the rest of this value unread.
+bool bulkRestAtServer(const Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType);
+// SQLSetPos on the row a block served; false when the block cannot answer it.
+bool bulkSetPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLUSMALLINT lock, SQLRETURN &rc);
 
 // Lays the rows of a compact block (each value only its used bytes) out at `stride`
 // bytes each into `out` (rows × stride bytes); the number of rows it held whole.

@@ -331,7 +331,7 @@ SQLRETURN getData(Statement &stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPO
     const SQLLEN length = fixed > 0 ? fixed : bufferLength;
     if (serveFromCache(stmt, column, cType, data, length, indicator, rc))
         return rc;
-    if (stmt.bulkLaidOut && stmt.nextRow > 0) {
+    if (stmt.bulkLaidOut && stmt.nextRow > 0 && !bulkRestAtServer(stmt, column, cType)) {
         // The server has read ahead of this row: it would answer from another one.
         recordError(stmt.error, "S1000", 80);
         return SQL_ERROR;
@@ -375,7 +375,12 @@ SQLRETURN setPos(Statement &stmt, SQLUSMALLINT row, SQLUSMALLINT operation, SQLU
         recordError(stmt.error, "S1C00", 12, kNotCapableNative);
         return SQL_ERROR;
     }
-    if (bulkReadOn(stmt) && !bulkStepsAside(stmt)) {
+    SQLRETURN served = SQL_ERROR;
+    if (bulkSetPos(stmt, row, operation, lock, served))
+        return served;
+    // Past the last row the server's cursor is where the back end's would be: it answers.
+    const bool ended = stmt.bulkFromKey && stmt.bulkLaidOut && stmt.bulkState == 0;
+    if (bulkReadOn(stmt) && !ended && !bulkStepsAside(stmt)) {
         recordError(stmt.error, "08S01", 62);
         return SQL_ERROR;
     }

@@ -86,6 +86,7 @@ SQLRETURN moreResults(Statement &stmt) {
         return stepResult(describeStep(stmt, req, false) && readRowCounter(stmt, req) && readOutputParams(stmt, req),
                           rc);
     stmt.describeValid = false;
+    stmt.bulkOnRow = false;
     if (rc == SQL_NO_DATA_FOUND)
         return stepResult(readOutputParams(stmt, req), rc);
     return rc;

@@ -339,7 +339,11 @@ bool fetchRowsIntoSlot(Statement& s, size_t k) {
         const size_t first = firstPiece(c.cType, c.length);
         w.bytes.assign(at + kIndicator, at + kIndicator + std::min(first, area));
         const size_t room = a.budget > sent + 64 ? a.budget - sent - 64 : 0;
-        if (readRest(h, c, w.bytes, room)) {
+        if (i + 1 == columns && indicator != SQL_NO_TOTAL && size_t(indicator) > room) {
+          // Longer than the block can still carry: the block ends on this row, and its
+          // rest stays unread at the back end for the client's own SQLGetData calls.
+          ends = true;
+        } else if (readRest(h, c, w.bytes, room)) {
           sent += 64 + w.bytes.size();
           slot.whole.push_back(std::move(w));
         } else {
@@ -384,6 +388,9 @@ bool keepsBulkArrays(int function) {
     case 20:   // SQLRowCount
     case 46:   // SQLGetStmtOption
     case 124:  // the next block
+    // The rest of a value too long for its block, read on the row the block ended on
+    // (ending the arrays would rebind, and a back end may start the value over).
+    case 43:   // SQLGetData
       return true;
     default:
       return false;

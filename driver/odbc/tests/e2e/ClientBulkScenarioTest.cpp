@@ -60,6 +60,9 @@ public:
             log_ += " " + value(type, buf, indicator);
         return rc;
     }
+    void setPos(SQLUSMALLINT row, SQLUSMALLINT operation) {
+        note("setpos " + std::to_string(operation), SQLSetPos(h_, row, operation, SQL_LOCK_NO_CHANGE));
+    }
     void more() { note("more results", SQLMoreResults(h_)); }
     void close() { note("close", SQLFreeStmt(h_, SQL_CLOSE)); }
     void cancel() { note("cancel", SQLCancel(h_)); }
@@ -143,6 +146,45 @@ const Scenario kScenarios[] = {
              if (row == 9)
                  t.bind(2, SQL_C_CHAR);
          }
+     }},
+    // Positioning in the rowset of a forward-only cursor, between fetches.
+    {"setpos", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         t.fetch();
+         t.fetch();
+         t.setPos(1, SQL_POSITION);
+         t.fetch();
+         t.setPos(1, SQL_REFRESH);
+         t.fetchAll();
+         t.setPos(1, SQL_POSITION);
+     }},
+    {"setpos after unbinding", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         t.fetch();
+         t.unbind(2);
+         t.setPos(1, SQL_REFRESH);
+         t.fetch();
+         t.bind(2, SQL_C_CHAR);
+         t.setPos(1, SQL_REFRESH);
+         t.setPos(0, SQL_REFRESH);
+         t.fetchAll();
+     }},
+    {"setpos between pieces", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= 6; ++row) {
+             t.fetch();
+             t.getData(1, SQL_C_SLONG, 0);
+             t.getData(2, SQL_C_CHAR, 3);
+             t.setPos(1, row % 2 ? SQL_POSITION : SQL_REFRESH);
+             t.getData(2, SQL_C_CHAR, 3);
+             t.getData(2, SQL_C_CHAR, 3);
+         }
+         t.close();
+         t.setPos(1, SQL_POSITION);
      }},
     // Scrolling cursors, after plain fetches.
     {"static cursor", [](Script &t) {
@@ -240,6 +282,54 @@ const Scenario kScenarios[] = {
      }},
 };
 
+// Requests a block laid out at the first row cannot answer: a column bound or read only
+// later, or in another C type. Through the bridge these still fail with HY000 once blocks
+// are read (the rows are not lost); kept apart until the server can answer them.
+const Scenario kUnservedScenarios[] = {
+    // A column bound only after some rows, and bound columns given another type or length.
+    {"late binding", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         for (int row = 1; row <= 4; ++row)
+             t.fetch();
+         t.bind(2, SQL_C_CHAR);
+         t.fetchAll();
+     }},
+    {"binding another type", [](Script &t) {
+         t.exec(kSelect);
+         t.bind(1, SQL_C_SLONG);
+         t.bind(2, SQL_C_CHAR);
+         for (int row = 1; row <= 3; ++row)
+             t.fetch();
+         t.bind(1, SQL_C_CHAR);
+         t.fetch();
+         t.bind(2, SQL_C_CHAR, 4);
+         t.fetch();
+         t.bind(1, SQL_C_DOUBLE);
+         t.fetchAll();
+     }},
+    // SQLGetData of a column the first row did not read, and with another type.
+    {"getdata late column", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= kRows + 1; ++row) {
+             if (t.fetch() != SQL_SUCCESS)
+                 break;
+             t.getData(1, SQL_C_SLONG, 0);
+             if (row >= 5)
+                 t.getData(2, SQL_C_CHAR, 64);
+         }
+     }},
+    {"getdata another type", [](Script &t) {
+         t.exec(kSelect);
+         for (int row = 1; row <= kRows + 1; ++row) {
+             if (t.fetch() != SQL_SUCCESS)
+                 break;
+             t.getData(1, row == 5 ? SQL_C_CHAR : SQL_C_SLONG, 64);
+             t.getData(2, row == 7 ? SQL_C_BINARY : SQL_C_CHAR, 64);
+         }
+     }},
+};
+
 struct Source {
     const char *direct;
     const char *bridge;
@@ -259,21 +349,25 @@ protected:
         scenario.run(t);
         return t.log();
     }
+
+    template <std::size_t N> static void compare(const Scenario (&scenarios)[N]) {
+        const Source source = GetParam();
+        if (std::string(source.direct) == "pgdb" && !postgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL in this fixture";
+        for (const Scenario &scenario : scenarios) {
+            const std::string off = transcript(std::string(source.bridge) + ";BulkRowset=0", scenario);
+            EXPECT_EQ(off, transcript(source.direct, scenario)) << scenario.name << " without bulk reading";
+            // By default, and in blocks of three rows: a block ends in the middle of most scenarios.
+            for (const char *key : {"", ";BulkRowset=3"})
+                EXPECT_EQ(transcript(std::string(source.bridge) + key, scenario), off)
+                    << scenario.name << " through " << source.bridge << key;
+        }
+    }
 };
 
-TEST_P(BulkScenarios, EveryScenarioAnswersAsDirectly) {
-    const Source source = GetParam();
-    if (std::string(source.direct) == "pgdb" && !postgresAvailable())
-        GTEST_SKIP() << "no PostgreSQL in this fixture";
-    for (const Scenario &scenario : kScenarios) {
-        const std::string off = transcript(std::string(source.bridge) + ";BulkRowset=0", scenario);
-        EXPECT_EQ(off, transcript(source.direct, scenario)) << scenario.name << " without bulk reading";
-        // By default, and in blocks of three rows: a block ends in the middle of most scenarios.
-        for (const char *key : {"", ";BulkRowset=3"})
-            EXPECT_EQ(transcript(std::string(source.bridge) + key, scenario), off)
-                << scenario.name << " through " << source.bridge << key;
-    }
-}
+TEST_P(BulkScenarios, EveryScenarioAnswersAsDirectly) { compare(kScenarios); }
+
+TEST_P(BulkScenarios, DISABLED_RequestsTheFirstRowsLayoutLacks) { compare(kUnservedScenarios); }
 
 INSTANTIATE_TEST_SUITE_P(Sources, BulkScenarios,
                          ::testing::Values(Source{"srvdb", "quill"}, Source{"pgdb", "quillpg"}));
@@ -282,16 +376,17 @@ INSTANTIATE_TEST_SUITE_P(Sources, BulkScenarios,
 
 namespace {
 
-// A value longer than a message can carry cannot come whole with its block: reading its
-// rest fails with a diagnostic, and the rows around it still come right.
-TEST(BulkLimits, AValueBeyondAMessageFailsItsRestAndKeepsTheRows) {
-    Session db("quill", SQL_OV_ODBC3);
+// A value longer than a message can carry cannot come whole with its block: its block
+// ends on its row, and its rest is read from the back end in pieces as directly.
+void readHugeValue(const char *source, const char *huge) {
+    SCOPED_TRACE(source);
+    Session db(source, SQL_OV_ODBC3);
     ASSERT_EQ(db.failure, "");
     ASSERT_TRUE(db.run("DROP TABLE IF EXISTS bulk_huge"));
     ASSERT_TRUE(db.run("CREATE TABLE bulk_huge(id INTEGER, v TEXT)"));
     for (int i = 1; i <= 6; ++i) {
         const std::string value =
-            i == 4 ? "substr(hex(zeroblob(1200000)), 1, 2400000)" : "'short " + std::to_string(i) + "'";
+            i == 4 ? std::string(huge) : "'short " + std::to_string(i) + "'";
         ASSERT_TRUE(db.run("INSERT INTO bulk_huge VALUES (" + std::to_string(i) + ", " + value + ")"));
     }
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(db.s, sqlText("SELECT id, v FROM bulk_huge ORDER BY id"), SQL_NTS)));
@@ -310,12 +405,36 @@ TEST(BulkLimits, AValueBeyondAMessageFailsItsRestAndKeepsTheRows) {
         }
         EXPECT_EQ(rc, SQL_SUCCESS_WITH_INFO);
         EXPECT_EQ(indicator, 2400000);
-        EXPECT_EQ(std::string(text), std::string(63, '0'));
-        EXPECT_EQ(SQLGetData(db.s, 2, SQL_C_CHAR, text, sizeof text, &indicator), SQL_ERROR);
-        EXPECT_EQ(diagnostics(SQL_HANDLE_STMT, db.s, true).substr(0, 6), "HY000 ");
+        std::string value = text;
+        EXPECT_EQ(value, std::string(63, '0'));
+        // A short piece first, then the rest in large ones.
+        ASSERT_EQ(SQLGetData(db.s, 2, SQL_C_CHAR, text, 8, &indicator), SQL_SUCCESS_WITH_INFO);
+        EXPECT_EQ(indicator, 2400000 - 63);
+        value += text;
+        std::vector<char> piece(1 << 20);
+        for (int guard = 0; guard < 10; ++guard) {
+            const SQLRETURN more = SQLGetData(db.s, 2, SQL_C_CHAR, piece.data(), SQLLEN(piece.size()), &indicator);
+            if (more == SQL_NO_DATA)
+                break;
+            ASSERT_TRUE(SQL_SUCCEEDED(more)) << diagnostics(SQL_HANDLE_STMT, db.s, true);
+            value += piece.data();
+        }
+        EXPECT_EQ(value.size(), 2400000u);
+        EXPECT_EQ(value.find_first_not_of('0'), std::string::npos);
     }
     EXPECT_EQ(SQLFetch(db.s), SQL_NO_DATA);
     SQLFreeStmt(db.s, SQL_CLOSE);
+}
+
+TEST(BulkLimits, AValueBeyondAMessageComesWholeInPiecesAndKeepsTheRows) {
+    // Directly first: the back end's answers are the reference.
+    const char *zeros = "substr(hex(zeroblob(1200000)), 1, 2400000)";
+    for (const char *source : {"srvdb", "quill"})
+        readHugeValue(source, zeros);
+    if (!postgresAvailable())
+        return;
+    for (const char *source : {"pgdb", "quillpg"})
+        readHugeValue(source, "repeat('0', 2400000)");
 }
 
 } // namespace
