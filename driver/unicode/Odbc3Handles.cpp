@@ -39,6 +39,7 @@ void setRowStatus(SQLHSTMT stmt, SQLUSMALLINT *p) {
 void forgetStatement(SQLHSTMT stmt) {
     std::lock_guard<std::mutex> guard(gLock);
     targets().erase(stmt);
+    forgetDescriptors(stmt);
 }
 
 } // namespace qn::odbc3

@@ -1,0 +1,77 @@
+// Descriptors of the Unicode build against the back end's own: parameters named on the
+// implementation parameter descriptor bind by name, in whatever order they are bound.
+#include "ParityFixture.h"
+
+#include <string>
+
+namespace {
+
+class Descriptors : public ParityTest {};
+
+struct Named {
+    const char *names[3];
+    bool wide;         // names set with SQLSetDescFieldW
+    bool prepared;     // SQLPrepare + SQLExecute rather than SQLExecDirect
+    const char *result;
+};
+
+// Binds c, a, b (in that order) to {call nf(?, ?, ?)} and names each marker.
+std::string callNamed(const std::string &dsn, const Named &n) {
+    Session c(dsn, SQL_OV_ODBC3, true);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    c.run("CREATE OR REPLACE FUNCTION nf(a int, b text, c int) RETURNS text AS "
+          "$$ SELECT a::text || '/' || b || '/' || c::text $$ LANGUAGE sql");
+    SQLINTEGER a = 1, cc = 3;
+    char b[10] = "bee";
+    SQLLEN ia = 0, ib = SQL_NTS, ic = 0;
+    const char *call = "{call nf(?, ?, ?)}";
+    if (n.prepared && !SQL_SUCCEEDED(SQLPrepare(c.s, sqlText(call), SQL_NTS)))
+        return "prepare: " + diagnostics(SQL_HANDLE_STMT, c.s);
+    SQLBindParameter(c.s, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &cc, 0, &ic);
+    SQLBindParameter(c.s, 2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &a, 0, &ia);
+    SQLBindParameter(c.s, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, b, sizeof b, &ib);
+    SQLHDESC ipd = nullptr;
+    SQLRETURN rc = SQLGetStmtAttr(c.s, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr);
+    std::string out = "ipd " + std::to_string(rc) + (ipd ? "" : " null") + ";";
+    if (!ipd)
+        return out;
+    for (SQLSMALLINT i = 0; i < 3; ++i) {
+        if (n.wide) {
+            std::u16string w(n.names[i], n.names[i] + std::char_traits<char>::length(n.names[i]));
+            rc = SQLSetDescFieldW(ipd, SQLSMALLINT(i + 1), SQL_DESC_NAME, w.data(), SQL_NTS);
+        } else {
+            rc = SQLSetDescField(ipd, SQLSMALLINT(i + 1), SQL_DESC_NAME, const_cast<char *>(n.names[i]), SQL_NTS);
+        }
+        out += " name " + std::to_string(rc);
+    }
+    rc = n.prepared ? SQLExecute(c.s) : SQLExecDirect(c.s, sqlText(call), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc))
+        return out + " exec: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
+    char value[64] = {};
+    SQLLEN ind = 0;
+    if (!SQL_SUCCEEDED(SQLFetch(c.s)) || !SQL_SUCCEEDED(SQLGetData(c.s, 1, SQL_C_CHAR, value, sizeof value, &ind)))
+        return out + " fetch: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
+    return out + " -> " + value;
+}
+
+TEST_P(Descriptors, NamedParametersBindByName) {
+    if (!pair().postgres)
+        GTEST_SKIP() << "the call syntax with named arguments is PostgreSQL's";
+    const Named cases[] = {
+        {{"c", "a", "b"}, false, false, "1/bee/3"},
+        {{"c", "a", "b"}, true, false, "1/bee/3"},
+        {{"c", "a", "b"}, false, true, "1/bee/3"},
+        {{"a", "c", "b"}, true, true, "3/bee/1"},
+    };
+    for (const Named &n : cases) {
+        const std::string direct = callNamed(pair().direct, n);
+        EXPECT_NE(direct.find(std::string("-> ") + n.result), std::string::npos) << direct;
+        EXPECT_EQ(callNamed(pair().bridge, n), direct) << n.names[0] << n.names[1] << n.names[2] << " wide "
+                                                       << n.wide << " prepared " << n.prepared;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
+
+} // namespace

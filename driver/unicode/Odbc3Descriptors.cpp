@@ -1,0 +1,215 @@
+// Descriptors of the Unicode build. Each statement has its four implicit descriptors
+// here; a parameter's name and whether it is named go to the back end's implementation
+// parameter descriptor at once, so that its driver binds parameters by name as it does
+// directly. Fields that hold pointers into the application stay in the bound records.
+#include "Odbc3.h"
+
+#include "driver/odbc/EntryPoints.h"
+#include "driver/odbc/Request.h"
+#include "driver/odbc/Wide.h"
+#include "driver/wire/Export.h"
+#include "driver/wire/Items.h"
+
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace qn::odbc;
+
+namespace {
+
+constexpr std::uint32_t kParamDescFieldRequest = 125;
+
+struct Descriptor {
+    SQLHSTMT stmt = nullptr;
+    SQLINTEGER kind = 0; // the statement attribute that names it
+    std::map<SQLSMALLINT, std::string> names;
+    std::map<SQLSMALLINT, SQLSMALLINT> unnamed;
+};
+
+constexpr std::array<SQLINTEGER, 4> kKinds = {SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_IMP_ROW_DESC,
+                                              SQL_ATTR_IMP_PARAM_DESC};
+
+std::mutex gLock;
+std::map<SQLHSTMT, std::array<std::unique_ptr<Descriptor>, 4>> &owned() {
+    static std::map<SQLHSTMT, std::array<std::unique_ptr<Descriptor>, 4>> map;
+    return map;
+}
+std::map<const void *, Descriptor *> &live() {
+    static std::map<const void *, Descriptor *> map;
+    return map;
+}
+
+Descriptor *find(SQLHDESC desc) {
+    auto it = live().find(desc);
+    return it == live().end() ? nullptr : it->second;
+}
+
+// The name and the named flag of one parameter, set at the back end.
+SQLRETURN sendField(Statement &s, SQLSMALLINT record, SQLSMALLINT field, SQLINTEGER number, const std::string &name) {
+    Request req(*s.connection, s.error);
+    if (!req.begin(static_cast<int>(kParamDescFieldRequest)))
+        return SQL_ERROR;
+    req.handle(qn::ITEM_HSTMT, s.serverHandle).i16(record).i16(field).i32(number).text(name.c_str(), SQL_NTS);
+    return req.run();
+}
+
+SQLRETURN refuse(SQLHSTMT stmt, const char *state, int message) {
+    return onStatement(stmt, false, [&](Statement &s) {
+        recordError(s.error, state, message);
+        return SQLRETURN(SQL_ERROR);
+    });
+}
+
+SQLRETURN setField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER length,
+                   bool wideText) {
+    SQLHSTMT stmt = nullptr;
+    SQLINTEGER kind = 0;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        Descriptor *d = find(desc);
+        if (!d)
+            return SQL_INVALID_HANDLE;
+        stmt = d->stmt;
+        kind = d->kind;
+    }
+    if (kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED))
+        return refuse(stmt, "S1C00", 12);
+    std::string name;
+    SQLINTEGER number = 0;
+    if (field == SQL_DESC_NAME) {
+        if (value)
+            name = wideText ? wide::Narrow(static_cast<const SQLWCHAR *>(value), length < 0 ? length : length / 2).text
+                            : textArg(static_cast<const SQLCHAR *>(value), length);
+    } else {
+        number = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
+    }
+    const SQLRETURN rc = onStatement(stmt, true, [&](Statement &s) { return sendField(s, record, field, number, name); });
+    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+        std::lock_guard<std::mutex> guard(gLock);
+        if (Descriptor *d = find(desc)) {
+            if (field == SQL_DESC_NAME) {
+                d->names[record] = name;
+                d->unnamed[record] = name.empty() ? SQL_UNNAMED : SQL_NAMED;
+            } else {
+                d->unnamed[record] = static_cast<SQLSMALLINT>(number);
+            }
+        }
+    }
+    return rc;
+}
+
+SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER capacity,
+                   SQLINTEGER *length, bool wideText) {
+    SQLHSTMT stmt = nullptr;
+    std::string name;
+    SQLSMALLINT named = SQL_UNNAMED;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        Descriptor *d = find(desc);
+        if (!d)
+            return SQL_INVALID_HANDLE;
+        stmt = d->stmt;
+        if (d->kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED)) {
+            stmt = nullptr;
+        } else {
+            auto n = d->names.find(record);
+            if (n != d->names.end())
+                name = n->second;
+            auto u = d->unnamed.find(record);
+            if (u != d->unnamed.end())
+                named = u->second;
+        }
+        if (!stmt)
+            stmt = d->stmt, field = -1;
+    }
+    if (field == -1)
+        return refuse(stmt, "S1C00", 12);
+    if (field == SQL_DESC_UNNAMED) {
+        if (value)
+            std::memcpy(value, &named, sizeof named);
+        if (length)
+            *length = sizeof named;
+        return SQL_SUCCESS;
+    }
+    bool cut = false;
+    if (wideText) {
+        const long units = capacity / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
+        const long n = wide::copyWide(name, static_cast<SQLWCHAR *>(value), units, cut);
+        if (length)
+            *length = static_cast<SQLINTEGER>(n * static_cast<long>(sizeof(SQLWCHAR)));
+    } else {
+        cut = !copyOut(name, static_cast<SQLCHAR *>(value), capacity);
+        if (length)
+            *length = static_cast<SQLINTEGER>(name.size());
+    }
+    if (!cut)
+        return SQL_SUCCESS;
+    return onStatement(stmt, false, [&](Statement &s) {
+        recordError(s.error, "01004", 29);
+        return SQLRETURN(SQL_SUCCESS_WITH_INFO);
+    });
+}
+
+} // namespace
+
+namespace qn::odbc3 {
+
+SQLHDESC implicitDescriptor(SQLHSTMT stmt, SQLINTEGER attribute) {
+    std::size_t slot = 0;
+    while (slot < kKinds.size() && kKinds[slot] != attribute)
+        ++slot;
+    if (slot == kKinds.size())
+        return nullptr;
+    std::lock_guard<std::mutex> guard(gLock);
+    auto &mine = owned()[stmt][slot];
+    if (!mine) {
+        mine = std::make_unique<Descriptor>();
+        mine->stmt = stmt;
+        mine->kind = attribute;
+        live()[mine.get()] = mine.get();
+    }
+    return mine.get();
+}
+
+SQLHSTMT descriptorStatement(SQLHDESC desc) {
+    std::lock_guard<std::mutex> guard(gLock);
+    Descriptor *d = find(desc);
+    return d ? d->stmt : nullptr;
+}
+
+void forgetDescriptors(SQLHSTMT stmt) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = owned().find(stmt);
+    if (it == owned().end())
+        return;
+    for (auto &d : it->second)
+        if (d)
+            live().erase(d.get());
+    owned().erase(it);
+}
+
+} // namespace qn::odbc3
+
+QN_EXPORT SQLRETURN SQLSetDescField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                                    SQLINTEGER length) {
+    return setField(desc, record, field, value, length, false);
+}
+
+QN_EXPORT SQLRETURN SQLSetDescFieldW(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                                     SQLINTEGER length) {
+    return setField(desc, record, field, value, length, true);
+}
+
+QN_EXPORT SQLRETURN SQLGetDescField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                                    SQLINTEGER capacity, SQLINTEGER *length) {
+    return getField(desc, record, field, value, capacity, length, false);
+}
+
+QN_EXPORT SQLRETURN SQLGetDescFieldW(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                                     SQLINTEGER capacity, SQLINTEGER *length) {
+    return getField(desc, record, field, value, capacity, length, true);
+}
