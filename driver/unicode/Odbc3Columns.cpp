@@ -1,4 +1,5 @@
-// SQLColAttribute over SQLColAttributes: ODBC 3 descriptor fields become their 2.x codes.
+// SQLColAttribute over SQLColAttributes: ODBC 3 descriptor fields become their 2.x codes
+// where one means the same.
 #include "Odbc3.h"
 
 #include "driver/wire/Export.h"
@@ -10,8 +11,8 @@ SQLUSMALLINT columnCode(SQLUSMALLINT field) {
     case SQL_DESC_COUNT: return SQL_COLUMN_COUNT;
     case SQL_DESC_NAME: return SQL_COLUMN_NAME;
     case SQL_DESC_TYPE: return SQL_COLUMN_TYPE;
-    case SQL_DESC_LENGTH:
-    case SQL_DESC_OCTET_LENGTH: return SQL_COLUMN_LENGTH;
+    // SQL_DESC_LENGTH and SQL_DESC_OCTET_LENGTH have no 2.x code that means the same:
+    // the server asks the back end for them by their own numbers.
     case SQL_DESC_PRECISION: return SQL_COLUMN_PRECISION;
     case SQL_DESC_SCALE: return SQL_COLUMN_SCALE;
     case SQL_DESC_NULLABLE: return SQL_COLUMN_NULLABLE;

@@ -72,6 +72,37 @@ TEST_P(Descriptors, NamedParametersBindByName) {
     }
 }
 
+// SQL_DESC_OCTET_LENGTH and, beside it, SQL_DESC_LENGTH of each column of a query.
+std::string octetLengths(const std::string &dsn, const char *query) {
+    Session c(dsn, SQL_OV_ODBC3, true);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    if (!SQL_SUCCEEDED(SQLExecDirect(c.s, sqlText(query), SQL_NTS)))
+        return "exec: " + diagnostics(SQL_HANDLE_STMT, c.s);
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(c.s, &columns);
+    std::string out;
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(columns); ++i) {
+        SQLLEN octets = -99, length = -99;
+        const SQLRETURN rc = SQLColAttribute(c.s, i, SQL_DESC_OCTET_LENGTH, nullptr, 0, nullptr, &octets);
+        SQLColAttribute(c.s, i, SQL_DESC_LENGTH, nullptr, 0, nullptr, &length);
+        out += std::to_string(rc) + ":" + std::to_string(octets) + "/" + std::to_string(length) + " ";
+    }
+    return out;
+}
+
+TEST_P(Descriptors, OctetLengthAsTheBackEndReportsIt) {
+    const char *query = pair().postgres
+                            ? "SELECT 1::int4 AS i, 1.5::numeric(10,2) AS n, 'abc'::varchar(20) AS v, 2::int8 AS b, "
+                              "1.5::float8 AS f, now()::timestamp AS t"
+                            : "SELECT 1 AS i, 1.5 AS f, 'abc' AS v";
+    const std::string direct = octetLengths(pair().direct, query);
+    if (pair().postgres) {
+        EXPECT_EQ(direct.rfind("0:0/", 0), 0u) << direct; // the back end's own answer for an integer
+    }
+    EXPECT_EQ(octetLengths(pair().bridge, query), direct);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
 
 } // namespace
