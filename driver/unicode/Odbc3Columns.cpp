@@ -2,6 +2,7 @@
 // where one means the same.
 #include "Odbc3.h"
 
+#include "driver/odbc/Records.h"
 #include "driver/wire/Export.h"
 
 namespace {
@@ -39,6 +40,12 @@ SQLRETURN colAttribute(Attributes attributes, SQLHSTMT stmt, SQLUSMALLINT column
         (*numeric == SQL_TYPE_DATE || *numeric == SQL_TYPE_TIME || *numeric == SQL_TYPE_TIMESTAMP ||
          *numeric == SQL_DATE || *numeric == SQL_TIME || *numeric == SQL_TIMESTAMP))
         *numeric = SQL_DATETIME;
+    // An ODBC 3 application learns the concise date and time types of ODBC 3, as the
+    // back end tells it directly; the server asks as an ODBC 2 application.
+    const auto *env = static_cast<qn::odbc::Statement *>(stmt)->connection->environment;
+    if (field == SQL_DESC_CONCISE_TYPE && (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && env &&
+        env->odbcVersion >= static_cast<SQLINTEGER>(SQL_OV_ODBC3) && *numeric >= SQL_DATE && *numeric <= SQL_TIMESTAMP)
+        *numeric += SQL_TYPE_DATE - SQL_DATE;
     return rc;
 }
 

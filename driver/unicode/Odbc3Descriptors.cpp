@@ -102,9 +102,74 @@ SQLRETURN setField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
     return rc;
 }
 
+bool textField(SQLSMALLINT field) {
+    switch (field) {
+    case SQL_DESC_NAME: case SQL_DESC_LABEL: case SQL_DESC_BASE_COLUMN_NAME: case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_CATALOG_NAME: case SQL_DESC_SCHEMA_NAME: case SQL_DESC_TABLE_NAME: case SQL_DESC_TYPE_NAME:
+    case SQL_DESC_LOCAL_TYPE_NAME: case SQL_DESC_LITERAL_PREFIX: case SQL_DESC_LITERAL_SUFFIX: return true;
+    default: return false;
+    }
+}
+
+// How wide a numeric field of the row descriptor is written.
+std::size_t fieldWidth(SQLSMALLINT field) {
+    switch (field) {
+    case SQL_DESC_DISPLAY_SIZE: case SQL_DESC_OCTET_LENGTH: case SQL_DESC_LENGTH: return sizeof(SQLLEN);
+    case SQL_DESC_NUM_PREC_RADIX: case SQL_DESC_AUTO_UNIQUE_VALUE: case SQL_DESC_CASE_SENSITIVE:
+    case SQL_DESC_DATETIME_INTERVAL_PRECISION: return sizeof(SQLINTEGER);
+    default: return sizeof(SQLSMALLINT);
+    }
+}
+
+// A field of the implementation row descriptor: the column's attribute.
+SQLRETURN rowField(SQLHSTMT stmt, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER capacity,
+                   SQLINTEGER *length, bool wideText) {
+    if (field == SQL_DESC_COUNT) {
+        SQLSMALLINT columns = 0;
+        const SQLRETURN rc = SQLNumResultCols(stmt, &columns);
+        if (value)
+            std::memcpy(value, &columns, sizeof columns);
+        if (length)
+            *length = sizeof columns;
+        return rc;
+    }
+    const auto column = static_cast<SQLUSMALLINT>(record);
+    if (textField(field)) {
+        const auto room = static_cast<SQLSMALLINT>(capacity > 0x7FFF ? 0x7FFF : capacity < 0 ? 0 : capacity);
+        SQLSMALLINT got = 0;
+        const SQLRETURN rc = wideText ? SQLColAttributeW(stmt, column, static_cast<SQLUSMALLINT>(field), value, room,
+                                                         &got, nullptr)
+                                      : SQLColAttribute(stmt, column, static_cast<SQLUSMALLINT>(field), value, room,
+                                                        &got, nullptr);
+        if (length)
+            *length = got;
+        return rc;
+    }
+    SQLLEN number = 0;
+    const SQLRETURN rc = SQLColAttribute(stmt, column, static_cast<SQLUSMALLINT>(field), nullptr, 0, nullptr, &number);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+        return rc;
+    const std::size_t width = fieldWidth(field);
+    if (value) {
+        if (width == sizeof(SQLLEN)) {
+            std::memcpy(value, &number, width);
+        } else if (width == sizeof(SQLINTEGER)) {
+            const auto n = static_cast<SQLINTEGER>(number);
+            std::memcpy(value, &n, width);
+        } else {
+            const auto n = static_cast<SQLSMALLINT>(number);
+            std::memcpy(value, &n, width);
+        }
+    }
+    if (length)
+        *length = static_cast<SQLINTEGER>(width);
+    return rc;
+}
+
 SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER capacity,
                    SQLINTEGER *length, bool wideText) {
     SQLHSTMT stmt = nullptr;
+    SQLINTEGER kind = 0;
     std::string name;
     SQLSMALLINT named = SQL_UNNAMED;
     {
@@ -113,20 +178,17 @@ SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
         if (!d)
             return SQL_INVALID_HANDLE;
         stmt = d->stmt;
-        if (d->kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED)) {
-            stmt = nullptr;
-        } else {
-            auto n = d->names.find(record);
-            if (n != d->names.end())
-                name = n->second;
-            auto u = d->unnamed.find(record);
-            if (u != d->unnamed.end())
-                named = u->second;
-        }
-        if (!stmt)
-            stmt = d->stmt, field = -1;
+        kind = d->kind;
+        auto n = d->names.find(record);
+        if (n != d->names.end())
+            name = n->second;
+        auto u = d->unnamed.find(record);
+        if (u != d->unnamed.end())
+            named = u->second;
     }
-    if (field == -1)
+    if (kind == SQL_ATTR_IMP_ROW_DESC)
+        return rowField(stmt, record, field, value, capacity, length, wideText);
+    if (kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED))
         return refuse(stmt, "S1C00", 12);
     if (field == SQL_DESC_UNNAMED) {
         if (value)
@@ -212,4 +274,56 @@ QN_EXPORT SQLRETURN SQLGetDescField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLI
 QN_EXPORT SQLRETURN SQLGetDescFieldW(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
                                      SQLINTEGER capacity, SQLINTEGER *length) {
     return getField(desc, record, field, value, capacity, length, true);
+}
+
+namespace {
+
+template <typename Char>
+SQLRETURN getRecord(SQLHDESC desc, SQLSMALLINT record, Char *name, SQLSMALLINT capacity, SQLSMALLINT *nameLength,
+                    SQLSMALLINT *type, SQLSMALLINT *subType, SQLLEN *length, SQLSMALLINT *precision,
+                    SQLSMALLINT *scale, SQLSMALLINT *nullable) {
+    constexpr bool wideText = sizeof(Char) == sizeof(SQLWCHAR);
+    SQLINTEGER got = 0;
+    SQLRETURN rc = getField(desc, record, SQL_DESC_NAME, name, capacity * static_cast<SQLINTEGER>(sizeof(Char)), &got,
+                            wideText);
+    if (nameLength)
+        *nameLength = static_cast<SQLSMALLINT>(got / static_cast<SQLINTEGER>(wideText ? sizeof(Char) : 1));
+    bool info = rc == SQL_SUCCESS_WITH_INFO;
+    struct Part {
+        SQLSMALLINT field;
+        void *target;
+    };
+    SQLSMALLINT scratch16 = 0;
+    SQLLEN scratchLen = 0;
+    const Part parts[] = {
+        {SQL_DESC_TYPE, type ? type : &scratch16},
+        {SQL_DESC_DATETIME_INTERVAL_CODE, subType ? subType : &scratch16},
+        {SQL_DESC_OCTET_LENGTH, length ? length : &scratchLen},
+        {SQL_DESC_PRECISION, precision ? precision : &scratch16},
+        {SQL_DESC_SCALE, scale ? scale : &scratch16},
+        {SQL_DESC_NULLABLE, nullable ? nullable : &scratch16},
+    };
+    for (const Part &p : parts) {
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            return rc;
+        rc = getField(desc, record, p.field, p.target, 0, nullptr, false);
+        info = info || rc == SQL_SUCCESS_WITH_INFO;
+    }
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+        return rc;
+    return info ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+} // namespace
+
+QN_EXPORT SQLRETURN SQLGetDescRec(SQLHDESC desc, SQLSMALLINT record, SQLCHAR *name, SQLSMALLINT capacity,
+                                  SQLSMALLINT *nameLength, SQLSMALLINT *type, SQLSMALLINT *subType, SQLLEN *length,
+                                  SQLSMALLINT *precision, SQLSMALLINT *scale, SQLSMALLINT *nullable) {
+    return getRecord(desc, record, name, capacity, nameLength, type, subType, length, precision, scale, nullable);
+}
+
+QN_EXPORT SQLRETURN SQLGetDescRecW(SQLHDESC desc, SQLSMALLINT record, SQLWCHAR *name, SQLSMALLINT capacity,
+                                   SQLSMALLINT *nameLength, SQLSMALLINT *type, SQLSMALLINT *subType, SQLLEN *length,
+                                   SQLSMALLINT *precision, SQLSMALLINT *scale, SQLSMALLINT *nullable) {
+    return getRecord(desc, record, name, capacity, nameLength, type, subType, length, precision, scale, nullable);
 }

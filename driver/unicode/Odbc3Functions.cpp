@@ -32,6 +32,11 @@ QN_EXPORT SQLRETURN SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMAL
             *supported = odbc3(function) ? SQL_TRUE : SQL_FALSE;
         return SQL_SUCCESS;
     }
+    if (function == SQL_API_SQLGETDESCREC) {
+        if (supported)
+            *supported = SQL_TRUE;
+        return SQL_SUCCESS;
+    }
     if (function != SQL_API_ODBC3_ALL_FUNCTIONS) {
         const SQLRETURN rc = qnGetFunctions2x(dbc, function, supported);
         return rc;
@@ -48,5 +53,6 @@ QN_EXPORT SQLRETURN SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMAL
             set(i);
     for (SQLUSMALLINT id : kOdbc3)
         set(id);
+    set(SQL_API_SQLGETDESCREC);
     return rc;
 }

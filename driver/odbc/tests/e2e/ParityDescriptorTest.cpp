@@ -103,6 +103,49 @@ TEST_P(Descriptors, OctetLengthAsTheBackEndReportsIt) {
     EXPECT_EQ(octetLengths(pair().bridge, query), direct);
 }
 
+// The implementation row descriptor of a query, field by field and record by record.
+std::string rowDescriptor(const std::string &dsn, const char *query) {
+    Session c(dsn, SQL_OV_ODBC3, true);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    if (!SQL_SUCCEEDED(SQLExecDirect(c.s, sqlText(query), SQL_NTS)))
+        return "exec: " + diagnostics(SQL_HANDLE_STMT, c.s);
+    SQLHDESC ird = nullptr;
+    SQLRETURN rc = SQLGetStmtAttr(c.s, SQL_ATTR_IMP_ROW_DESC, &ird, 0, nullptr);
+    if (!SQL_SUCCEEDED(rc) || !ird)
+        return "ird " + std::to_string(rc);
+    SQLSMALLINT count = -1;
+    rc = SQLGetDescField(ird, 0, SQL_DESC_COUNT, &count, 0, nullptr);
+    std::string out = "count " + std::to_string(rc) + ":" + std::to_string(count) + ";";
+    for (SQLSMALLINT i = 1; i <= count; ++i) {
+        char name[64] = {};
+        SQLINTEGER nameLength = -1;
+        rc = SQLGetDescField(ird, i, SQL_DESC_NAME, name, sizeof name, &nameLength);
+        out += " " + std::to_string(rc) + ":" + name + "/" + std::to_string(nameLength);
+        SQLSMALLINT type = -1, concise = -1, nullable = -1;
+        SQLGetDescField(ird, i, SQL_DESC_TYPE, &type, 0, nullptr);
+        SQLGetDescField(ird, i, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr);
+        SQLLEN attribute = -1;
+        SQLColAttribute(c.s, SQLUSMALLINT(i), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &attribute);
+        SQLGetDescField(ird, i, SQL_DESC_NULLABLE, &nullable, 0, nullptr);
+        out += " " + std::to_string(type) + "," + std::to_string(concise) + "," + std::to_string(attribute) + "," +
+               std::to_string(nullable) + ";";
+    }
+    return out;
+}
+
+// SQLite's driver has no descriptors; PostgreSQL's reads some fields of its row
+// descriptor only (the octet length and SQLGetDescRec fail there).
+TEST_P(Descriptors, ImplementationRowDescriptorDescribesTheColumns) {
+    if (!pair().postgres)
+        GTEST_SKIP() << "the back end has no descriptors";
+    const char *query = "SELECT 1::int4 AS i, 1.5::numeric(10,2) AS amount, 'abc'::varchar(20) AS v, "
+                        "now()::timestamp AS t";
+    const std::string direct = rowDescriptor(pair().direct, query);
+    EXPECT_NE(direct.find(" 0:amount/6 "), std::string::npos) << direct;
+    EXPECT_EQ(rowDescriptor(pair().bridge, query), direct);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
 
 } // namespace
