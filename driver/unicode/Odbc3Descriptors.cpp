@@ -166,6 +166,62 @@ SQLRETURN rowField(SQLHSTMT stmt, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
     return rc;
 }
 
+// The verbose type of a concise one: date, time and interval types share one each.
+SQLSMALLINT verboseType(SQLSMALLINT concise) {
+    if (concise >= SQL_TYPE_DATE && concise <= SQL_TYPE_TIMESTAMP)
+        return SQL_DATETIME;
+    if (concise >= SQL_INTERVAL_YEAR && concise <= SQL_INTERVAL_MINUTE_TO_SECOND)
+        return SQL_INTERVAL;
+    return concise;
+}
+
+// A field of a parameter descriptor, from the parameter as SQLBindParameter bound it.
+SQLRETURN paramField(SQLHSTMT stmt, bool application, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                     SQLINTEGER *length) {
+    return onStatement(stmt, false, [&](Statement &s) {
+        auto give = [&](const auto &v) {
+            if (value)
+                std::memcpy(value, &v, sizeof v);
+            if (length)
+                *length = static_cast<SQLINTEGER>(sizeof v);
+            return SQLRETURN(SQL_SUCCESS);
+        };
+        if (field == SQL_DESC_COUNT) {
+            SQLSMALLINT count = 0;
+            for (std::size_t n = 1; n < s.params.size(); ++n)
+                if (s.params[n].bound())
+                    count = static_cast<SQLSMALLINT>(n);
+            return give(count);
+        }
+        static const Binding none;
+        const Binding &b =
+            record > 0 && static_cast<std::size_t>(record) < s.params.size() ? s.params[static_cast<std::size_t>(record)]
+                                                                             : none;
+        const SQLSMALLINT concise = application ? b.cType : b.sqlType;
+        switch (field) {
+        case SQL_DESC_CONCISE_TYPE: return give(concise);
+        case SQL_DESC_TYPE: return give(verboseType(concise));
+        default: break;
+        }
+        if (application) {
+            switch (field) {
+            case SQL_DESC_DATA_PTR: return give(b.data);
+            case SQL_DESC_INDICATOR_PTR:
+            case SQL_DESC_OCTET_LENGTH_PTR: return give(b.indicator);
+            default: break;
+            }
+        } else {
+            switch (field) {
+            case SQL_DESC_PARAMETER_TYPE: return give(b.bound() ? b.ioType : SQLSMALLINT(0));
+            case SQL_DESC_SCALE: return give(b.scale);
+            default: break;
+            }
+        }
+        recordError(s.error, "S1C00", 12);
+        return SQLRETURN(SQL_ERROR);
+    });
+}
+
 SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER capacity,
                    SQLINTEGER *length, bool wideText) {
     SQLHSTMT stmt = nullptr;
@@ -188,6 +244,9 @@ SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
     }
     if (kind == SQL_ATTR_IMP_ROW_DESC)
         return rowField(stmt, record, field, value, capacity, length, wideText);
+    if (kind == SQL_ATTR_APP_PARAM_DESC || (kind == SQL_ATTR_IMP_PARAM_DESC && field != SQL_DESC_NAME &&
+                                            field != SQL_DESC_UNNAMED))
+        return paramField(stmt, kind == SQL_ATTR_APP_PARAM_DESC, record, field, value, length);
     if (kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED))
         return refuse(stmt, "S1C00", 12);
     if (field == SQL_DESC_UNNAMED) {

@@ -146,6 +146,65 @@ TEST_P(Descriptors, ImplementationRowDescriptorDescribesTheColumns) {
     EXPECT_EQ(rowDescriptor(pair().bridge, query), direct);
 }
 
+// The parameter descriptors after SQLBindParameter of parameters 1, 2 and 4.
+std::string parameterDescriptors(const std::string &dsn) {
+    Session c(dsn, SQL_OV_ODBC3, false);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    SQLINTEGER a = 1;
+    char b[20] = "x";
+    SQLLEN ia = 0, ib = SQL_NTS;
+    SQLBindParameter(c.s, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &a, 0, &ia);
+    SQLBindParameter(c.s, 2, SQL_PARAM_INPUT_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 15, 0, b, sizeof b, &ib);
+    SQL_TIMESTAMP_STRUCT when = {2024, 5, 6, 7, 8, 9, 0};
+    SQLLEN iw = sizeof when;
+    SQLBindParameter(c.s, 4, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &when, 0, &iw);
+    SQLHDESC apd = nullptr, ipd = nullptr;
+    SQLGetStmtAttr(c.s, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr);
+    SQLGetStmtAttr(c.s, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr);
+    if (!apd || !ipd)
+        return "no descriptors";
+    SQLSMALLINT count = -1;
+    SQLRETURN rc = SQLGetDescField(apd, 0, SQL_DESC_COUNT, &count, 0, nullptr);
+    std::string out = "apd count " + std::to_string(rc) + ":" + std::to_string(count);
+    count = -1;
+    rc = SQLGetDescField(ipd, 0, SQL_DESC_COUNT, &count, 0, nullptr);
+    out += " ipd count " + std::to_string(rc) + ":" + std::to_string(count) + ";";
+    void *const data[] = {&a, b, nullptr, &when};
+    SQLLEN *const indicators[] = {&ia, &ib, nullptr, &iw};
+    // One field: the call's return code, then what it wrote, read after the call.
+    auto field = [](SQLHDESC d, SQLSMALLINT r, SQLSMALLINT id, auto &target) {
+        const SQLRETURN fieldRc = SQLGetDescField(d, r, id, &target, 0, nullptr);
+        return std::to_string(fieldRc) + ":";
+    };
+    for (SQLSMALLINT r = 1; r <= 4; ++r) {
+        SQLSMALLINT type = -1, concise = -1, io = -1, scale = -1;
+        void *pointer = nullptr;
+        SQLLEN *indicator = nullptr;
+        out += " apd" + std::to_string(r) + " " + field(apd, r, SQL_DESC_TYPE, type);
+        out += std::to_string(type) + " " + field(apd, r, SQL_DESC_CONCISE_TYPE, concise);
+        out += std::to_string(concise) + " data " + field(apd, r, SQL_DESC_DATA_PTR, pointer);
+        out += std::to_string(pointer == data[r - 1]) + " ind " + field(apd, r, SQL_DESC_INDICATOR_PTR, indicator);
+        out += std::to_string(indicator == indicators[r - 1]);
+        type = concise = -1;
+        out += " ipd " + field(ipd, r, SQL_DESC_TYPE, type);
+        out += std::to_string(type) + " " + field(ipd, r, SQL_DESC_CONCISE_TYPE, concise);
+        out += std::to_string(concise) + " io " + field(ipd, r, SQL_DESC_PARAMETER_TYPE, io);
+        out += std::to_string(io) + " scale " + field(ipd, r, SQL_DESC_SCALE, scale);
+        out += std::to_string(scale) + ";";
+    }
+    return out;
+}
+
+TEST_P(Descriptors, ParameterDescriptorsShowTheBindings) {
+    if (!pair().postgres)
+        GTEST_SKIP() << "the back end has no descriptors";
+    const std::string direct = parameterDescriptors(pair().direct);
+    EXPECT_NE(direct.find("apd count 0:4"), std::string::npos) << direct;
+    EXPECT_NE(direct.find("apd1 0:4 0:4 data 0:1 ind 0:1 ipd 0:4 0:4 io 0:1"), std::string::npos) << direct;
+    EXPECT_EQ(parameterDescriptors(pair().bridge), direct);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
 
 } // namespace
