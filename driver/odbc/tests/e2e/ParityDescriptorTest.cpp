@@ -72,6 +72,30 @@ TEST_P(Descriptors, NamedParametersBindByName) {
     }
 }
 
+// Naming a parameter where the back end keeps no names: its answer and its first state.
+std::string nameOnly(const std::string &dsn) {
+    Session c(dsn, SQL_OV_ODBC3, true);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    SQLINTEGER a = 1;
+    SQLLEN ia = 0;
+    SQLBindParameter(c.s, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &a, 0, &ia);
+    SQLHDESC ipd = nullptr;
+    SQLGetStmtAttr(c.s, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr);
+    if (!ipd)
+        return "no descriptor";
+    const SQLRETURN rc = SQLSetDescField(ipd, 1, SQL_DESC_NAME, const_cast<char *>("a"), SQL_NTS);
+    return std::to_string(rc) + " " + diagnostics(SQL_HANDLE_DESC, ipd, true).substr(0, 6);
+}
+
+TEST_P(Descriptors, NamingFailsAsTheBackEndFails) {
+    if (pair().postgres)
+        GTEST_SKIP() << "PostgreSQL's driver keeps names (above)";
+    const std::string direct = nameOnly(pair().direct);
+    EXPECT_EQ(direct.rfind("-1 ", 0), 0u) << direct;
+    EXPECT_EQ(nameOnly(pair().bridge), direct);
+}
+
 // SQL_DESC_OCTET_LENGTH and, beside it, SQL_DESC_LENGTH of each column of a query.
 std::string octetLengths(const std::string &dsn, const char *query) {
     Session c(dsn, SQL_OV_ODBC3, true);
