@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace qn::odbc;
 
@@ -175,9 +176,11 @@ SQLSMALLINT verboseType(SQLSMALLINT concise) {
     return concise;
 }
 
-// A field of a parameter descriptor, from the parameter as SQLBindParameter bound it.
-SQLRETURN paramField(SQLHSTMT stmt, bool application, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+// A field of a parameter descriptor or of the application row descriptor, from the
+// record as SQLBindParameter or SQLBindCol made it.
+SQLRETURN boundField(SQLHSTMT stmt, SQLINTEGER kind, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
                      SQLINTEGER *length) {
+    const bool application = kind != SQL_ATTR_IMP_PARAM_DESC;
     return onStatement(stmt, false, [&](Statement &s) {
         auto give = [&](const auto &v) {
             if (value)
@@ -186,17 +189,18 @@ SQLRETURN paramField(SQLHSTMT stmt, bool application, SQLSMALLINT record, SQLSMA
                 *length = static_cast<SQLINTEGER>(sizeof v);
             return SQLRETURN(SQL_SUCCESS);
         };
+        const std::vector<Binding> &records = kind == SQL_ATTR_APP_ROW_DESC ? s.columns : s.params;
         if (field == SQL_DESC_COUNT) {
             SQLSMALLINT count = 0;
-            for (std::size_t n = 1; n < s.params.size(); ++n)
-                if (s.params[n].bound())
+            for (std::size_t n = 1; n < records.size(); ++n)
+                if (records[n].bound())
                     count = static_cast<SQLSMALLINT>(n);
             return give(count);
         }
         static const Binding none;
         const Binding &b =
-            record > 0 && static_cast<std::size_t>(record) < s.params.size() ? s.params[static_cast<std::size_t>(record)]
-                                                                             : none;
+            record > 0 && static_cast<std::size_t>(record) < records.size() ? records[static_cast<std::size_t>(record)]
+                                                                            : none;
         const SQLSMALLINT concise = application ? b.cType : b.sqlType;
         switch (field) {
         case SQL_DESC_CONCISE_TYPE: return give(concise);
@@ -244,11 +248,8 @@ SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
     }
     if (kind == SQL_ATTR_IMP_ROW_DESC)
         return rowField(stmt, record, field, value, capacity, length, wideText);
-    if (kind == SQL_ATTR_APP_PARAM_DESC || (kind == SQL_ATTR_IMP_PARAM_DESC && field != SQL_DESC_NAME &&
-                                            field != SQL_DESC_UNNAMED))
-        return paramField(stmt, kind == SQL_ATTR_APP_PARAM_DESC, record, field, value, length);
     if (kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED))
-        return refuse(stmt, "S1C00", 12);
+        return boundField(stmt, kind, record, field, value, length);
     if (field == SQL_DESC_UNNAMED) {
         if (value)
             std::memcpy(value, &named, sizeof named);

@@ -229,6 +229,48 @@ TEST_P(Descriptors, ParameterDescriptorsShowTheBindings) {
     EXPECT_EQ(parameterDescriptors(pair().bridge), direct);
 }
 
+// The application row descriptor after SQLBindCol of columns 1 and 3.
+std::string rowBindings(const std::string &dsn) {
+    Session c(dsn, SQL_OV_ODBC3, false);
+    if (!c.failure.empty())
+        return "connect: " + c.failure;
+    SQLINTEGER a = 0;
+    char b[20] = {};
+    SQLLEN ia = 0, ib = 0;
+    SQLBindCol(c.s, 1, SQL_C_LONG, &a, 0, &ia);
+    SQLBindCol(c.s, 3, SQL_C_CHAR, b, sizeof b, &ib);
+    SQLHDESC ard = nullptr;
+    SQLGetStmtAttr(c.s, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr);
+    if (!ard)
+        return "no descriptor";
+    SQLSMALLINT count = -1;
+    const SQLRETURN countRc = SQLGetDescField(ard, 0, SQL_DESC_COUNT, &count, 0, nullptr);
+    std::string out = "count " + std::to_string(countRc) + ":" + std::to_string(count) + ";";
+    void *const data[] = {&a, nullptr, b};
+    SQLLEN *const indicators[] = {&ia, nullptr, &ib};
+    // Record 2, between the bound ones, holds no type the back end sets.
+    for (SQLSMALLINT r : {1, 3}) {
+        SQLSMALLINT concise = -1;
+        void *pointer = nullptr;
+        SQLLEN *indicator = nullptr;
+        const SQLRETURN typeRc = SQLGetDescField(ard, r, SQL_DESC_CONCISE_TYPE, &concise, 0, nullptr);
+        const SQLRETURN dataRc = SQLGetDescField(ard, r, SQL_DESC_DATA_PTR, &pointer, 0, nullptr);
+        const SQLRETURN indRc = SQLGetDescField(ard, r, SQL_DESC_INDICATOR_PTR, &indicator, 0, nullptr);
+        out += " " + std::to_string(typeRc) + ":" + std::to_string(concise) + " " + std::to_string(dataRc) + ":" +
+               std::to_string(pointer == data[r - 1]) + " " + std::to_string(indRc) + ":" +
+               std::to_string(indicator == indicators[r - 1]) + ";";
+    }
+    return out;
+}
+
+TEST_P(Descriptors, RowBindingsShowInTheApplicationRowDescriptor) {
+    if (!pair().postgres)
+        GTEST_SKIP() << "the back end has no descriptors";
+    const std::string direct = rowBindings(pair().direct);
+    EXPECT_EQ(direct, "count 0:3; 0:4 0:1 0:1; 0:1 0:1 0:1;");
+    EXPECT_EQ(rowBindings(pair().bridge), direct);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
 
 } // namespace
