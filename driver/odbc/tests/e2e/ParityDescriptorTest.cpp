@@ -2,6 +2,7 @@
 // implementation parameter descriptor bind by name, in whatever order they are bound.
 #include "ParityFixture.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -13,6 +14,7 @@ struct Named {
     bool wide;         // names set with SQLSetDescFieldW
     bool prepared;     // SQLPrepare + SQLExecute rather than SQLExecDirect
     const char *result;
+    bool namesFirst = false; // names set before the parameters are bound
 };
 
 // Binds c, a, b (in that order) to {call nf(?, ?, ?)} and names each marker.
@@ -28,9 +30,13 @@ std::string callNamed(const std::string &dsn, const Named &n) {
     const char *call = "{call nf(?, ?, ?)}";
     if (n.prepared && !SQL_SUCCEEDED(SQLPrepare(c.s, sqlText(call), SQL_NTS)))
         return "prepare: " + diagnostics(SQL_HANDLE_STMT, c.s);
-    SQLBindParameter(c.s, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &cc, 0, &ic);
-    SQLBindParameter(c.s, 2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &a, 0, &ia);
-    SQLBindParameter(c.s, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, b, sizeof b, &ib);
+    auto bind = [&] {
+        SQLBindParameter(c.s, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &cc, 0, &ic);
+        SQLBindParameter(c.s, 2, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &a, 0, &ia);
+        SQLBindParameter(c.s, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, b, sizeof b, &ib);
+    };
+    if (!n.namesFirst)
+        bind();
     SQLHDESC ipd = nullptr;
     SQLRETURN rc = SQLGetStmtAttr(c.s, SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr);
     std::string out = "ipd " + std::to_string(rc) + (ipd ? "" : " null") + ";";
@@ -45,6 +51,8 @@ std::string callNamed(const std::string &dsn, const Named &n) {
         }
         out += " name " + std::to_string(rc);
     }
+    if (n.namesFirst)
+        bind();
     rc = n.prepared ? SQLExecute(c.s) : SQLExecDirect(c.s, sqlText(call), SQL_NTS);
     if (!SQL_SUCCEEDED(rc))
         return out + " exec: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
@@ -52,6 +60,14 @@ std::string callNamed(const std::string &dsn, const Named &n) {
     SQLLEN ind = 0;
     if (!SQL_SUCCEEDED(SQLFetch(c.s)) || !SQL_SUCCEEDED(SQLGetData(c.s, 1, SQL_C_CHAR, value, sizeof value, &ind)))
         return out + " fetch: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
+    out += " -> " + std::string(value);
+    // Once more with a longer text: the names hold for a second execution.
+    SQLFreeStmt(c.s, SQL_CLOSE);
+    std::snprintf(b, sizeof b, "%s", "bumblebee");
+    rc = n.prepared ? SQLExecute(c.s) : SQLExecDirect(c.s, sqlText(call), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) || !SQL_SUCCEEDED(SQLFetch(c.s)) ||
+        !SQL_SUCCEEDED(SQLGetData(c.s, 1, SQL_C_CHAR, value, sizeof value, &ind)))
+        return out + " again: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
     return out + " -> " + value;
 }
 
@@ -63,10 +79,13 @@ TEST_P(Descriptors, NamedParametersBindByName) {
         {{"c", "a", "b"}, true, false, "1/bee/3"},
         {{"c", "a", "b"}, false, true, "1/bee/3"},
         {{"a", "c", "b"}, true, true, "3/bee/1"},
+        {{"c", "a", "b"}, false, false, "1/bee/3", true},
+        {{"c", "a", "b"}, false, true, "1/bee/3", true},
     };
     for (const Named &n : cases) {
         const std::string direct = callNamed(pair().direct, n);
         EXPECT_NE(direct.find(std::string("-> ") + n.result), std::string::npos) << direct;
+        EXPECT_NE(direct.find("/bumblebee/"), std::string::npos) << direct;
         EXPECT_EQ(callNamed(pair().bridge, n), direct) << n.names[0] << n.names[1] << n.names[2] << " wide "
                                                        << n.wide << " prepared " << n.prepared;
     }
