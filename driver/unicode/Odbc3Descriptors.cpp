@@ -10,6 +10,7 @@
 #include "driver/wire/Export.h"
 #include "driver/wire/Items.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -23,12 +24,11 @@ using namespace qn::odbc;
 namespace {
 
 constexpr std::uint32_t kParamDescFieldRequest = 125;
+constexpr std::uint32_t kParamDescFieldRead = 126;
 
 struct Descriptor {
     SQLHSTMT stmt = nullptr;
     SQLINTEGER kind = 0; // the statement attribute that names it
-    std::map<SQLSMALLINT, std::string> names;
-    std::map<SQLSMALLINT, SQLSMALLINT> unnamed;
 };
 
 constexpr std::array<SQLINTEGER, 4> kKinds = {SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_IMP_ROW_DESC,
@@ -88,19 +88,7 @@ SQLRETURN setField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
     } else {
         number = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(value));
     }
-    const SQLRETURN rc = onStatement(stmt, true, [&](Statement &s) { return sendField(s, record, field, number, name); });
-    if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
-        std::lock_guard<std::mutex> guard(gLock);
-        if (Descriptor *d = find(desc)) {
-            if (field == SQL_DESC_NAME) {
-                d->names[record] = name;
-                d->unnamed[record] = name.empty() ? SQL_UNNAMED : SQL_NAMED;
-            } else {
-                d->unnamed[record] = static_cast<SQLSMALLINT>(number);
-            }
-        }
-    }
-    return rc;
+    return onStatement(stmt, true, [&](Statement &s) { return sendField(s, record, field, number, name); });
 }
 
 bool textField(SQLSMALLINT field) {
@@ -226,12 +214,53 @@ SQLRETURN boundField(SQLHSTMT stmt, SQLINTEGER kind, SQLSMALLINT record, SQLSMAL
     });
 }
 
+// The name or the named flag of a parameter, as the back end's descriptor holds it.
+SQLRETURN readNameField(SQLHSTMT stmt, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value,
+                        SQLINTEGER capacity, SQLINTEGER *length, bool wideText) {
+    return onStatement(stmt, true, [&](Statement &s) {
+        Request req(*s.connection, s.error);
+        if (!req.begin(static_cast<int>(kParamDescFieldRead)))
+            return SQLRETURN(SQL_ERROR);
+        req.handle(qn::ITEM_HSTMT, s.serverHandle).i16(record).i16(field);
+        const SQLRETURN rc = req.run();
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            return rc;
+        std::vector<char> text(1025, '\0');
+        std::uint32_t got = 0;
+        std::int32_t named = 0;
+        if (!req.getString(text.data(), static_cast<std::uint32_t>(text.size()), got) || !req.get32(named))
+            return SQLRETURN(SQL_ERROR);
+        if (field == SQL_DESC_UNNAMED) {
+            const auto flag = static_cast<SQLSMALLINT>(named);
+            if (value)
+                std::memcpy(value, &flag, sizeof flag);
+            if (length)
+                *length = sizeof flag;
+            return rc;
+        }
+        const std::string name(text.data(), std::min<std::size_t>(got, text.size() - 1));
+        bool cut = false;
+        if (wideText) {
+            const long units = capacity / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
+            const long n = wide::copyWide(name, static_cast<SQLWCHAR *>(value), units, cut);
+            if (length)
+                *length = static_cast<SQLINTEGER>(n * static_cast<long>(sizeof(SQLWCHAR)));
+        } else {
+            cut = !copyOut(name, static_cast<SQLCHAR *>(value), capacity);
+            if (length)
+                *length = static_cast<SQLINTEGER>(name.size());
+        }
+        if (!cut)
+            return rc;
+        recordError(s.error, "01004", 29);
+        return SQLRETURN(SQL_SUCCESS_WITH_INFO);
+    });
+}
+
 SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOINTER value, SQLINTEGER capacity,
                    SQLINTEGER *length, bool wideText) {
     SQLHSTMT stmt = nullptr;
     SQLINTEGER kind = 0;
-    std::string name;
-    SQLSMALLINT named = SQL_UNNAMED;
     {
         std::lock_guard<std::mutex> guard(gLock);
         Descriptor *d = find(desc);
@@ -239,41 +268,12 @@ SQLRETURN getField(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
             return SQL_INVALID_HANDLE;
         stmt = d->stmt;
         kind = d->kind;
-        auto n = d->names.find(record);
-        if (n != d->names.end())
-            name = n->second;
-        auto u = d->unnamed.find(record);
-        if (u != d->unnamed.end())
-            named = u->second;
     }
     if (kind == SQL_ATTR_IMP_ROW_DESC)
         return rowField(stmt, record, field, value, capacity, length, wideText);
-    if (kind != SQL_ATTR_IMP_PARAM_DESC || (field != SQL_DESC_NAME && field != SQL_DESC_UNNAMED))
-        return boundField(stmt, kind, record, field, value, length);
-    if (field == SQL_DESC_UNNAMED) {
-        if (value)
-            std::memcpy(value, &named, sizeof named);
-        if (length)
-            *length = sizeof named;
-        return SQL_SUCCESS;
-    }
-    bool cut = false;
-    if (wideText) {
-        const long units = capacity / static_cast<SQLINTEGER>(sizeof(SQLWCHAR));
-        const long n = wide::copyWide(name, static_cast<SQLWCHAR *>(value), units, cut);
-        if (length)
-            *length = static_cast<SQLINTEGER>(n * static_cast<long>(sizeof(SQLWCHAR)));
-    } else {
-        cut = !copyOut(name, static_cast<SQLCHAR *>(value), capacity);
-        if (length)
-            *length = static_cast<SQLINTEGER>(name.size());
-    }
-    if (!cut)
-        return SQL_SUCCESS;
-    return onStatement(stmt, false, [&](Statement &s) {
-        recordError(s.error, "01004", 29);
-        return SQLRETURN(SQL_SUCCESS_WITH_INFO);
-    });
+    if (kind == SQL_ATTR_IMP_PARAM_DESC && (field == SQL_DESC_NAME || field == SQL_DESC_UNNAMED))
+        return readNameField(stmt, record, field, value, capacity, length, wideText);
+    return boundField(stmt, kind, record, field, value, length);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Requests on parameters: binding, description and data at execution time.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -177,6 +178,33 @@ int16_t setParamDescField(ExecSession& s, ItemReader& in, ItemWriter&) {
   return code;
 }
 
+// The same two fields read back from the back end: its answer, failures included.
+int16_t getParamDescField(ExecSession& s, ItemReader& in, ItemWriter& out) {
+  Statement& st = s.statement(in);
+  int16_t record = in.getShort();
+  int16_t field = in.getShort();
+  SQLHDESC ipd = nullptr;
+  int16_t code = s.record(SQLGetStmtAttr(st.h(), SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr), st);
+  if (!backend::succeeded(code)) return code;
+  char text[1024] = {};
+  SQLSMALLINT named = 0;
+  SQLINTEGER length = 0;
+  SQLRETURN rc;
+  if (field == SQL_DESC_NAME)
+    rc = SQLGetDescField(ipd, record, field, text, sizeof text - 1, &length);
+  else if (field == SQL_DESC_UNNAMED)
+    rc = SQLGetDescField(ipd, record, field, &named, 0, nullptr);
+  else
+    return ExecSession::fail(st.errors, "HY091", "Invalid descriptor field identifier.");
+  code = int16_t(rc);
+  if (rc != SQL_SUCCESS)
+    for (auto& d : backend::diagnostics(SQL_HANDLE_DESC, ipd)) st.errors.push_back(d);
+  if (!backend::succeeded(code)) return code;
+  out.putString(std::string_view(text, strnlen(text, sizeof text)));
+  out.putLong(named);
+  return code;
+}
+
 }  // namespace
 
 void registerParameterRequests(std::map<int, RequestFn>& t) {
@@ -185,6 +213,7 @@ void registerParameterRequests(std::map<int, RequestFn>& t) {
   t[58] = describeParam;
   t[72] = bindParameter;
   t[125] = setParamDescField;
+  t[126] = getParamDescField;
 }
 
 }  // namespace qn::exec

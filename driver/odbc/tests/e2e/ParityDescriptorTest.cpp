@@ -53,6 +53,13 @@ std::string callNamed(const std::string &dsn, const Named &n) {
     }
     if (n.namesFirst)
         bind();
+    // Read back, and marked named, as far as the back end allows.
+    char readBack[16] = {};
+    SQLINTEGER readLength = -1;
+    rc = SQLGetDescField(ipd, 1, SQL_DESC_NAME, readBack, sizeof readBack, &readLength);
+    out += " read " + std::to_string(rc) + ":" + readBack;
+    rc = SQLSetDescField(ipd, 1, SQL_DESC_UNNAMED, reinterpret_cast<SQLPOINTER>(SQLLEN(SQL_NAMED)), 0);
+    out += " named " + std::to_string(rc) + ";";
     rc = n.prepared ? SQLExecute(c.s) : SQLExecDirect(c.s, sqlText(call), SQL_NTS);
     if (!SQL_SUCCEEDED(rc))
         return out + " exec: " + diagnostics(SQL_HANDLE_STMT, c.s, true);
