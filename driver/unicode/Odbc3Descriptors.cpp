@@ -123,6 +123,23 @@ SQLRETURN rowField(SQLHSTMT stmt, SQLSMALLINT record, SQLSMALLINT field, SQLPOIN
         return rc;
     }
     const auto column = static_cast<SQLUSMALLINT>(record);
+    if (field == SQL_DESC_DATETIME_INTERVAL_CODE) {
+        // Back ends refuse it as a column attribute; the concise type says it.
+        SQLLEN concise = 0;
+        const SQLRETURN rc = SQLColAttribute(stmt, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &concise);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            return rc;
+        SQLSMALLINT code = 0;
+        if (concise >= SQL_TYPE_DATE && concise <= SQL_TYPE_TIMESTAMP)
+            code = static_cast<SQLSMALLINT>(concise - SQL_TYPE_DATE + SQL_CODE_DATE);
+        else if (concise >= SQL_INTERVAL_YEAR && concise <= SQL_INTERVAL_MINUTE_TO_SECOND)
+            code = static_cast<SQLSMALLINT>(concise - SQL_INTERVAL_YEAR + SQL_CODE_YEAR);
+        if (value)
+            std::memcpy(value, &code, sizeof code);
+        if (length)
+            *length = sizeof code;
+        return rc;
+    }
     if (textField(field)) {
         const auto room = static_cast<SQLSMALLINT>(capacity > 0x7FFF ? 0x7FFF : capacity < 0 ? 0 : capacity);
         SQLSMALLINT got = 0;

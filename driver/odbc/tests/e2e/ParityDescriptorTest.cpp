@@ -297,6 +297,40 @@ TEST_P(Descriptors, RowBindingsShowInTheApplicationRowDescriptor) {
     EXPECT_EQ(rowBindings(pair().bridge), direct);
 }
 
+// SQLGetDescRec of the row descriptor against SQLDescribeCol of the same columns. Neither
+// back end has it directly (PostgreSQL's driver lacks the call), so the bridge answers.
+TEST_P(Descriptors, RowRecordsAgreeWithTheColumnDescriptions) {
+    Session c(pair().bridge, SQL_OV_ODBC3, false);
+    ASSERT_TRUE(c.failure.empty()) << c.failure;
+    const char *query = pair().postgres ? "SELECT 12::int4 AS id, 'abc'::varchar(20) AS label, now()::timestamp AS at"
+                                        : "SELECT 12 AS id, 'abc' AS label";
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(c.s, sqlText(query), SQL_NTS))) << diagnostics(SQL_HANDLE_STMT, c.s);
+    SQLHDESC ird = nullptr;
+    SQLGetStmtAttr(c.s, SQL_ATTR_IMP_ROW_DESC, &ird, 0, nullptr);
+    ASSERT_NE(ird, nullptr);
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(c.s, &columns);
+    for (SQLSMALLINT i = 1; i <= columns; ++i) {
+        SQLCHAR name[64] = {}, described[64] = {};
+        SQLSMALLINT nameLength = -1, type = -1, sub = -1, precision = -1, scale = -1, nullable = -1;
+        SQLLEN octets = -1;
+        ASSERT_EQ(SQLGetDescRec(ird, i, name, sizeof name, &nameLength, &type, &sub, &octets, &precision, &scale,
+                                &nullable),
+                  SQL_SUCCESS)
+            << diagnostics(SQL_HANDLE_DESC, ird);
+        SQLSMALLINT describedLength = 0, sqlType = 0, digits = 0, describedNullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeCol(c.s, SQLUSMALLINT(i), described, sizeof described, &describedLength, &sqlType, &size, &digits,
+                       &describedNullable);
+        EXPECT_STREQ(reinterpret_cast<char *>(name), reinterpret_cast<char *>(described));
+        EXPECT_EQ(nameLength, describedLength);
+        const bool dated = sqlType == SQL_TYPE_TIMESTAMP;
+        EXPECT_EQ(type, dated ? SQL_DATETIME : sqlType) << i;
+        EXPECT_EQ(sub, dated ? SQL_CODE_TIMESTAMP : 0) << i;
+        EXPECT_EQ(nullable, describedNullable) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wide, Descriptors, ::testing::ValuesIn(kWidePairs), pairName);
 
 } // namespace
