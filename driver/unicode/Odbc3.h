@@ -20,4 +20,11 @@ void setRowStatus(SQLHSTMT stmt, SQLUSMALLINT *p);
 void forgetStatement(SQLHSTMT stmt);
 void forgetDiagnostics(SQLSMALLINT type, SQLHANDLE handle);
 
+// The statement's implicit descriptor that `attribute` (SQL_ATTR_APP_ROW_DESC...) names.
+SQLHDESC implicitDescriptor(SQLHSTMT stmt, SQLINTEGER attribute);
+// The statement a descriptor belongs to (its diagnostics are the statement's), or null.
+SQLHSTMT descriptorStatement(SQLHDESC desc);
+void forgetDescriptors(SQLHSTMT stmt);
+
+
 } // namespace qn::odbc3

@@ -82,6 +82,13 @@ SQLRETURN setStmt(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value) {
 }
 
 SQLRETURN getStmt(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER *length) {
+    if (SQLHDESC desc = stmt ? implicitDescriptor(stmt, attribute) : nullptr) {
+        if (value)
+            std::memcpy(value, &desc, sizeof desc);
+        if (length)
+            *length = sizeof desc;
+        return SQL_SUCCESS;
+    }
     if (attribute == SQL_ATTR_ROWS_FETCHED_PTR || attribute == SQL_ATTR_ROW_STATUS_PTR) {
         const FetchTargets t = fetchTargets(stmt);
         void *p = attribute == SQL_ATTR_ROWS_FETCHED_PTR ? static_cast<void *>(t.rowsFetched)

@@ -1,6 +1,8 @@
-// SQLColAttribute over SQLColAttributes: ODBC 3 descriptor fields become their 2.x codes.
+// SQLColAttribute over SQLColAttributes: ODBC 3 descriptor fields become their 2.x codes
+// where one means the same.
 #include "Odbc3.h"
 
+#include "driver/odbc/Records.h"
 #include "driver/wire/Export.h"
 
 namespace {
@@ -10,8 +12,8 @@ SQLUSMALLINT columnCode(SQLUSMALLINT field) {
     case SQL_DESC_COUNT: return SQL_COLUMN_COUNT;
     case SQL_DESC_NAME: return SQL_COLUMN_NAME;
     case SQL_DESC_TYPE: return SQL_COLUMN_TYPE;
-    case SQL_DESC_LENGTH:
-    case SQL_DESC_OCTET_LENGTH: return SQL_COLUMN_LENGTH;
+    // SQL_DESC_LENGTH and SQL_DESC_OCTET_LENGTH have no 2.x code that means the same:
+    // the server asks the back end for them by their own numbers.
     case SQL_DESC_PRECISION: return SQL_COLUMN_PRECISION;
     case SQL_DESC_SCALE: return SQL_COLUMN_SCALE;
     case SQL_DESC_NULLABLE: return SQL_COLUMN_NULLABLE;
@@ -38,6 +40,12 @@ SQLRETURN colAttribute(Attributes attributes, SQLHSTMT stmt, SQLUSMALLINT column
         (*numeric == SQL_TYPE_DATE || *numeric == SQL_TYPE_TIME || *numeric == SQL_TYPE_TIMESTAMP ||
          *numeric == SQL_DATE || *numeric == SQL_TIME || *numeric == SQL_TIMESTAMP))
         *numeric = SQL_DATETIME;
+    // An ODBC 3 application learns the concise date and time types of ODBC 3, as the
+    // back end tells it directly; the server asks as an ODBC 2 application.
+    const auto *env = static_cast<qn::odbc::Statement *>(stmt)->connection->environment;
+    if (field == SQL_DESC_CONCISE_TYPE && (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && env &&
+        env->odbcVersion >= static_cast<SQLINTEGER>(SQL_OV_ODBC3) && *numeric >= SQL_DATE && *numeric <= SQL_TIMESTAMP)
+        *numeric += SQL_TYPE_DATE - SQL_DATE;
     return rc;
 }
 

@@ -99,6 +99,12 @@ bool pull(SQLSMALLINT type, SQLHANDLE handle, Diag &out) {
 // The records for `record`: a new set when the driver has one and record 1 (or the
 // count) is asked for; the rest of the set otherwise.
 std::vector<Diag> records(SQLSMALLINT type, SQLHANDLE handle, bool fresh) {
+    if (type == SQL_HANDLE_DESC) {
+        handle = qn::odbc3::descriptorStatement(handle);
+        type = SQL_HANDLE_STMT;
+        if (!handle)
+            return {};
+    }
     if (type != SQL_HANDLE_STMT && type != SQL_HANDLE_DBC)
         return {};
     std::lock_guard<std::mutex> guard(gLock);

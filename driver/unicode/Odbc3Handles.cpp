@@ -2,6 +2,7 @@
 // mapped onto the ODBC 2.x call that does the work.
 #include "Odbc3.h"
 
+#include "driver/odbc/EntryPoints.h"
 #include "driver/odbc/Records.h"
 #include "driver/wire/Export.h"
 
@@ -39,6 +40,7 @@ void setRowStatus(SQLHSTMT stmt, SQLUSMALLINT *p) {
 void forgetStatement(SQLHSTMT stmt) {
     std::lock_guard<std::mutex> guard(gLock);
     targets().erase(stmt);
+    forgetDescriptors(stmt);
 }
 
 } // namespace qn::odbc3
@@ -51,6 +53,12 @@ QN_EXPORT SQLRETURN SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE 
     case SQL_HANDLE_ENV: rc = SQLAllocEnv(output); break;
     case SQL_HANDLE_DBC: rc = SQLAllocConnect(input, output); break;
     case SQL_HANDLE_STMT: rc = SQLAllocStmt(input, output); break;
+    case SQL_HANDLE_DESC:
+        // Descriptors of the application's own would have to carry its bindings.
+        return qn::odbc::onConnection(input, [](qn::odbc::Connection &c) {
+            qn::odbc::recordError(c.error, "S1C00", 12);
+            return SQLRETURN(SQL_ERROR);
+        });
     default: return SQL_ERROR;
     }
     // A handle freed without SQLFreeHandle may come back at the same address: nothing of

@@ -1,6 +1,8 @@
 // Requests on parameters: binding, description and data at execution time.
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "ExecSession.h"
 
@@ -150,6 +152,59 @@ int16_t describeParam(ExecSession& s, ItemReader& in, ItemWriter& out) {
   return code;
 }
 
+// A field of the implementation parameter descriptor: only those that carry no pointer
+// into the client's memory (a name, whether it is named) reach the back end.
+int16_t setParamDescField(ExecSession& s, ItemReader& in, ItemWriter&) {
+  Statement& st = s.statement(in);
+  int16_t record = in.getShort();
+  int16_t field = in.getShort();
+  int32_t number = in.getLong();
+  std::string name = in.getString().value_or(std::string());
+  SQLHDESC ipd = nullptr;
+  int16_t code = s.record(SQLGetStmtAttr(st.h(), SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr), st);
+  if (!backend::succeeded(code)) return code;
+  SQLRETURN rc;
+  if (field == SQL_DESC_NAME)
+    rc = SQLSetDescField(ipd, record, field, const_cast<char*>(name.c_str()), SQL_NTS);
+  else if (field == SQL_DESC_UNNAMED)
+    rc = SQLSetDescField(ipd, record, field, reinterpret_cast<SQLPOINTER>(SQLLEN(number)), 0);
+  else
+    return ExecSession::fail(st.errors, "HY091", "Invalid descriptor field identifier.");
+  code = int16_t(rc);
+  if (rc != SQL_SUCCESS) {
+    // The back end keeps the records of a descriptor call on the descriptor.
+    for (auto& d : backend::diagnostics(SQL_HANDLE_DESC, ipd)) st.errors.push_back(d);
+  }
+  return code;
+}
+
+// The same two fields read back from the back end: its answer, failures included.
+int16_t getParamDescField(ExecSession& s, ItemReader& in, ItemWriter& out) {
+  Statement& st = s.statement(in);
+  int16_t record = in.getShort();
+  int16_t field = in.getShort();
+  SQLHDESC ipd = nullptr;
+  int16_t code = s.record(SQLGetStmtAttr(st.h(), SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr), st);
+  if (!backend::succeeded(code)) return code;
+  char text[1024] = {};
+  SQLSMALLINT named = 0;
+  SQLINTEGER length = 0;
+  SQLRETURN rc;
+  if (field == SQL_DESC_NAME)
+    rc = SQLGetDescField(ipd, record, field, text, sizeof text - 1, &length);
+  else if (field == SQL_DESC_UNNAMED)
+    rc = SQLGetDescField(ipd, record, field, &named, 0, nullptr);
+  else
+    return ExecSession::fail(st.errors, "HY091", "Invalid descriptor field identifier.");
+  code = int16_t(rc);
+  if (rc != SQL_SUCCESS)
+    for (auto& d : backend::diagnostics(SQL_HANDLE_DESC, ipd)) st.errors.push_back(d);
+  if (!backend::succeeded(code)) return code;
+  out.putString(std::string_view(text, strnlen(text, sizeof text)));
+  out.putLong(named);
+  return code;
+}
+
 }  // namespace
 
 void registerParameterRequests(std::map<int, RequestFn>& t) {
@@ -157,6 +212,8 @@ void registerParameterRequests(std::map<int, RequestFn>& t) {
   t[49] = putData;
   t[58] = describeParam;
   t[72] = bindParameter;
+  t[125] = setParamDescField;
+  t[126] = getParamDescField;
 }
 
 }  // namespace qn::exec

@@ -125,9 +125,12 @@ int16_t colAttributes(ExecSession& s, ItemReader& in, ItemWriter& out) {
   std::vector<char> text(size_t(std::max<int64_t>(room, 0)) + 8, 0);
   SQLSMALLINT len = 0;
   SQLLEN value = 0;
-  int16_t code = s.record(SQLColAttributes(st.h(), SQLUSMALLINT(column), SQLUSMALLINT(descriptor),
-                                           text.data(), SQLSMALLINT(std::max<int64_t>(room, 0)), &len,
-                                           &value), st);
+  // An ODBC 3 field goes to the back end's ODBC 3 call: through the 2.x one the driver
+  // manager answers some (SQL_DESC_OCTET_LENGTH) with their nearest 2.x code.
+  const bool odbc3Field = descriptor >= SQL_DESC_COUNT;
+  auto ask = odbc3Field ? SQLColAttribute : SQLColAttributes;
+  int16_t code = s.record(ask(st.h(), SQLUSMALLINT(column), SQLUSMALLINT(descriptor), text.data(),
+                              SQLSMALLINT(std::max<int64_t>(room, 0)), &len, &value), st);
   if (!backend::succeeded(code)) return code;
   if (descriptor == SQL_COLUMN_TYPE || descriptor == SQL_DESC_TYPE) value = narrowTextType(SQLSMALLINT(value), st.wideTypes);
   if (textArea.present && bufferLength > 0)
