@@ -13,6 +13,7 @@
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "RecordSet.h"
 
 #include "ScriptedPrompt.h"
@@ -73,27 +74,20 @@ protected:
     {
         values() = ProgramValues();
         values().ProgramDir = dir.path();
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
         for (const QString& name : {QString("one.jpg"), QString("two.jpg")}) {
             QFile f(dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("picture");
         }
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lamp");
-        rs->setValue("EbayID", "777");
-        rs->setValue("SalePrice", "10");
-        rs->setValue("ShippingCost", "2.5");
-        rs->setValue("DatePaymentRecd", QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-        rs->setValue("Picture1Path", dir.filePath("one.jpg"));
-        rs->setValue("Picture3Path", dir.filePath("two.jpg"));
-        rs->update();
+        addItemRow(*db, {{"ShortDescription", "Brass lamp"},
+                         {"EbayID", "777"},
+                         {"SalePrice", "10"},
+                         {"ShippingCost", "2.5"},
+                         {"DatePaymentRecd", QDateTime(QDate(2026, 3, 4), QTime(10, 0))},
+                         {"Picture1Path", dir.filePath("one.jpg")},
+                         {"Picture3Path", dir.filePath("two.jpg")}});
         values().ItemDatabase = db.get();
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
