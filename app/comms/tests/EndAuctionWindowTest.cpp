@@ -9,6 +9,7 @@
 #include "FtpWindow.h"
 #include "NoteWindow.h"
 #include "SmtpPeer.h"
+#include "WebServer.h"
 
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
@@ -37,36 +38,6 @@
 
 namespace gw::test {
 namespace {
-
-class WebServer {
-public:
-    explicit WebServer(const QString& root)
-    {
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.start("timeout", {"150", "/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                             "--directory", root});
-        QByteArray seen;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re("port (\\d+)");
-        while (t.elapsed() < 15000 && port == 0) {
-            p_.waitForReadyRead(200);
-            seen += p_.readAll();
-            if (const auto m = re.match(QString::fromUtf8(seen)); m.hasMatch())
-                port = m.captured(1).toInt();
-        }
-    }
-    ~WebServer()
-    {
-        p_.kill();
-        p_.waitForFinished(3000);
-    }
-    QString url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
-    int port = 0;
-
-private:
-    QProcess p_;
-};
 
 class EndWindows : public PromptTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "ChromiumReadBack.h"
 #include "EndFeedback.h"
+#include "WebServer.h"
 
 #include "ScriptedPrompt.h"
 #include "core/ProgramValues.h"
@@ -23,40 +24,6 @@
 
 namespace gw::test {
 namespace {
-
-// python3 -m http.server on a free port, serving `root`; ends with the object or by itself.
-class WebServer {
-public:
-    explicit WebServer(const QString& root)
-    {
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.start("timeout", {"150", "/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                             "--directory", root});
-        QByteArray seen;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re("port (\\d+)");
-        while (t.elapsed() < 15000) {
-            p_.waitForReadyRead(200);
-            seen += p_.readAll();
-            const auto m = re.match(QString::fromUtf8(seen));
-            if (m.hasMatch()) {
-                port = m.captured(1).toInt();
-                break;
-            }
-        }
-    }
-    ~WebServer()
-    {
-        p_.kill();
-        p_.waitForFinished(3000);
-    }
-    QString url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
-    int port = 0;
-
-private:
-    QProcess p_;
-};
 
 class LeaveFeedbackBrowser : public PromptTest {};
 
