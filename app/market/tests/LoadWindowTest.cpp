@@ -9,6 +9,7 @@
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
 #include "LoadWebPageWindow.h"
+#include "MainWindowFixture.h"
 #include "MarketFetchCommands.h"
 
 #include "ScriptedPrompt.h"
@@ -30,11 +31,7 @@ using gw::test::FixtureServer;
 
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = gw::test::useControlsFrom(GW_PROGRAM_FOLDER);
 
 QByteArray readBytes(const QString& path)
 {
@@ -247,12 +244,7 @@ protected:
         t.startDelayMs = 50;
         t.fetch = {0, 0};
         LoadWebPageWindow::setDefaultTimings(t);
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
+        db = gw::test::createItemDatabase(dir.filePath("gw2.mdb"));
         ASSERT_TRUE(db);
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
