@@ -67,6 +67,7 @@ if(NOT GW_FUZZ)
     LIBS gw_items_core Qt6::Core GTest::gtest GTest::gtest_main
     TIMEOUT 120)
   target_compile_definitions(spelling_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
-  target_include_directories(spelling_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
+  target_include_directories(spelling_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support
+    ${CMAKE_SOURCE_DIR}/app/items/tests)
   add_dependencies(spelling_cli_test gavwis2)
 endif()
