@@ -3,6 +3,7 @@
 // window's View Counters running through it.
 
 #include "FetchPeers.h"
+#include "FixtureServerSuite.h"
 
 #include "Counters.h"
 #include "ItemBrowser.h"
@@ -58,18 +59,8 @@ bool waitFor(F done, int ms = 10000)
     return done();
 }
 
-class LoadWindow : public gw::test::PromptTest {
+class LoadWindow : public gw::test::WithFixtureServer<gw::test::PromptTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new FixtureServer;
-        ASSERT_TRUE(server->ok());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         values().ProgramDir = dir.path();
@@ -86,10 +77,8 @@ protected:
         return int(server->log().filter("GET " + path + " HTTP/").size());
     }
 
-    static FixtureServer* server;
     QTemporaryDir dir;
 };
-FixtureServer* LoadWindow::server = nullptr;
 
 TEST_F(LoadWindow, ShowsEveryLineAndStartsAfterOneSecond)
 {
