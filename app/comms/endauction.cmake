@@ -39,7 +39,8 @@ gw_add_test(NAME endauction_window_test
   LIBS gw_endauction_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test CURL::libcurl
   ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
   TIMEOUT 180)
-target_include_directories(endauction_window_test PRIVATE ${CMAKE_SOURCE_DIR}/app/market/tests)
+target_include_directories(endauction_window_test PRIVATE ${CMAKE_SOURCE_DIR}/app/market/tests
+  ${CMAKE_SOURCE_DIR}/app/items/tests)
 target_compile_definitions(endauction_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
   GW_FETCH_SERVER="${CMAKE_SOURCE_DIR}/app/market/tests/fetch_server.py"
   GW_FTP_PEER="${GW_END_DIR}/tests/ftp_peer.py"

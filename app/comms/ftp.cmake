@@ -64,6 +64,7 @@ gw_add_test(NAME ftp_program_callers_test
   LIBS gw_ftp_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
   ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
   TIMEOUT 180)
+target_include_directories(ftp_program_callers_test PRIVATE ${CMAKE_SOURCE_DIR}/app/items/tests)
 target_compile_definitions(ftp_program_callers_test PRIVATE ${GW_FTP_TEST_DEFS} GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
   GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
 if(TARGET cvstretch)

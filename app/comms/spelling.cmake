@@ -46,6 +46,7 @@ if(NOT GW_FUZZ)
     SOURCES ${GW_SPELLING_DIR}/tests/SpellWindowsTest.cpp
     LIBS gw_spelling_ui gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
     TIMEOUT 120)
+  target_include_directories(spelling_window_test PRIVATE ${CMAKE_SOURCE_DIR}/app/items/tests)
   target_compile_definitions(spelling_window_test PRIVATE GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data")
 
   add_executable(spelling_bench ${GW_SPELLING_DIR}/bench/spelling_bench.cpp)
@@ -66,6 +67,7 @@ if(NOT GW_FUZZ)
     LIBS gw_items_core Qt6::Core GTest::gtest GTest::gtest_main
     TIMEOUT 120)
   target_compile_definitions(spelling_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
-  target_include_directories(spelling_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
+  target_include_directories(spelling_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support
+    ${CMAKE_SOURCE_DIR}/app/items/tests)
   add_dependencies(spelling_cli_test gavwis2)
 endif()

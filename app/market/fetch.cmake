@@ -51,6 +51,7 @@ gw_add_test(NAME market_load_window_test
   LIBS gw_market_fetch_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test CURL::libcurl
   ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
   TIMEOUT 120)
+target_include_directories(market_load_window_test PRIVATE ${CMAKE_SOURCE_DIR}/app/items/tests)
 target_compile_definitions(market_load_window_test PRIVATE ${GW_FETCH_TEST_DEFS} GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}")
 add_dependencies(market_load_window_test cvstretch cvtally)
 # The program as a process (gavwis2 is defined later, in app/main).

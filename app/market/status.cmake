@@ -44,7 +44,7 @@ if(NOT GW_FUZZ)
     TIMEOUT 180)
   add_dependencies(market_status_cli_test gavwis2)
   target_include_directories(market_status_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/app/listing/tests
-    ${CMAKE_SOURCE_DIR}/app/shell/tests/support ${GW_STATUS_DIR}/tests)
+    ${CMAKE_SOURCE_DIR}/app/shell/tests/support ${GW_STATUS_DIR}/tests ${CMAKE_SOURCE_DIR}/app/items/tests)
   target_compile_definitions(market_status_cli_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures"
     GW_FETCH_SERVER="${GW_STATUS_DIR}/tests/fetch_server.py")
@@ -66,7 +66,8 @@ if(NOT GW_FUZZ)
     ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
     TIMEOUT 120)
   add_dependencies(market_status_window_test cvstretch cvtally)
-  target_include_directories(market_status_window_test PRIVATE ${GW_STATUS_DIR}/tests ${CMAKE_SOURCE_DIR}/app/listing/tests)
+  target_include_directories(market_status_window_test PRIVATE ${GW_STATUS_DIR}/tests ${CMAKE_SOURCE_DIR}/app/listing/tests
+    ${CMAKE_SOURCE_DIR}/app/items/tests)
   target_compile_definitions(market_status_window_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_LISTING_DATA="${CMAKE_SOURCE_DIR}/app/listing/data" GW_STATUS_FIXTURES="${GW_STATUS_DIR}/tests/fixtures")
 endif()

@@ -9,10 +9,12 @@
 #include "FtpWindow.h"
 #include "NoteWindow.h"
 #include "SmtpPeer.h"
+#include "WebServer.h"
 
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "RecordSet.h"
 
 #include "ScriptedPrompt.h"
@@ -37,63 +39,26 @@
 namespace gw::test {
 namespace {
 
-class WebServer {
-public:
-    explicit WebServer(const QString& root)
-    {
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.start("timeout", {"150", "/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                             "--directory", root});
-        QByteArray seen;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re("port (\\d+)");
-        while (t.elapsed() < 15000 && port == 0) {
-            p_.waitForReadyRead(200);
-            seen += p_.readAll();
-            if (const auto m = re.match(QString::fromUtf8(seen)); m.hasMatch())
-                port = m.captured(1).toInt();
-        }
-    }
-    ~WebServer()
-    {
-        p_.kill();
-        p_.waitForFinished(3000);
-    }
-    QString url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
-    int port = 0;
-
-private:
-    QProcess p_;
-};
-
 class EndWindows : public PromptTest {
 protected:
     void SetUp() override
     {
         values() = ProgramValues();
         values().ProgramDir = dir.path();
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
         for (const QString& name : {QString("one.jpg"), QString("two.jpg")}) {
             QFile f(dir.filePath(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("picture");
         }
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lamp");
-        rs->setValue("EbayID", "777");
-        rs->setValue("SalePrice", "10");
-        rs->setValue("ShippingCost", "2.5");
-        rs->setValue("DatePaymentRecd", QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-        rs->setValue("Picture1Path", dir.filePath("one.jpg"));
-        rs->setValue("Picture3Path", dir.filePath("two.jpg"));
-        rs->update();
+        addItemRow(*db, {{"ShortDescription", "Brass lamp"},
+                         {"EbayID", "777"},
+                         {"SalePrice", "10"},
+                         {"ShippingCost", "2.5"},
+                         {"DatePaymentRecd", QDateTime(QDate(2026, 3, 4), QTime(10, 0))},
+                         {"Picture1Path", dir.filePath("one.jpg")},
+                         {"Picture3Path", dir.filePath("two.jpg")}});
         values().ItemDatabase = db.get();
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);

@@ -6,6 +6,7 @@
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "MainWindowListing.h"
 #include "ScriptedPrompt.h"
 #include "core/ProgramValues.h"
@@ -19,11 +20,7 @@
 namespace gw::test {
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = useControlsFrom(GW_PROGRAM_FOLDER);
 
 class FtpCallersInProgram : public PromptTest {
 protected:
@@ -37,18 +34,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("picture bytes");
         f.close();
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lamp");
-        rs->setValue("Picture2Path", picture);
-        rs->setValue("Reserve", "0");
-        rs->update();
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
+        addItemRow(*db, {{"ShortDescription", "Brass lamp"},
+                         {"Picture2Path", picture},
+                         {"Reserve", "0"}});
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
         connectListingCommands(*window);

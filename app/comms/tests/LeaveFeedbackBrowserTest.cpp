@@ -2,7 +2,9 @@
 // http.server, started here), filled, written to "temp.htm", and loaded by headless Chromium,
 // which reads back through the DOM what the browser would submit.
 
+#include "ChromiumReadBack.h"
 #include "EndFeedback.h"
+#include "WebServer.h"
 
 #include "ScriptedPrompt.h"
 #include "core/ProgramValues.h"
@@ -22,71 +24,6 @@
 
 namespace gw::test {
 namespace {
-
-// python3 -m http.server on a free port, serving `root`; ends with the object or by itself.
-class WebServer {
-public:
-    explicit WebServer(const QString& root)
-    {
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.start("timeout", {"150", "/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                             "--directory", root});
-        QByteArray seen;
-        QElapsedTimer t;
-        t.start();
-        const QRegularExpression re("port (\\d+)");
-        while (t.elapsed() < 15000) {
-            p_.waitForReadyRead(200);
-            seen += p_.readAll();
-            const auto m = re.match(QString::fromUtf8(seen));
-            if (m.hasMatch()) {
-                port = m.captured(1).toInt();
-                break;
-            }
-        }
-    }
-    ~WebServer()
-    {
-        p_.kill();
-        p_.waitForFinished(3000);
-    }
-    QString url(const QString& path) const { return QString("http://127.0.0.1:%1/%2").arg(port).arg(path); }
-    int port = 0;
-
-private:
-    QProcess p_;
-};
-
-QString runChromium(const QString& chromium, const QStringList& args)
-{
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(chromium, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                                  "--disable-component-update", "--disable-sync", "--no-first-run",
-                                  "--user-data-dir=" + profile.path()} +
-                          args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-const char* const ReadBackPage = R"(<html><body><pre id="result">pending</pre>
-<iframe id="f" src="temp.htm"></iframe>
-<script>
-document.getElementById('f').addEventListener('load', () => {
-  const d = document.getElementById('f').contentDocument;
-  const out = {};
-  for (const e of d.forms[0].elements) {
-    if (!e.name || e.type === 'submit') continue;
-    if (e.type === 'radio') { if (e.checked) out[e.name] = e.value; }
-    else out[e.name] = e.value;
-  }
-  document.getElementById('result').textContent = btoa(unescape(encodeURIComponent(JSON.stringify(out))));
-});
-</script></body></html>)";
 
 class LeaveFeedbackBrowser : public PromptTest {};
 
@@ -115,18 +52,8 @@ TEST_F(LeaveFeedbackBrowser, FetchedFormFilledAndReadBackInChromium)
     EXPECT_EQ(r.path, program.filePath("temp.htm"));
     EXPECT_EQ(prompts.browserOpenings(), QStringList{program.filePath("temp.htm")});
 
-    {
-        QFile check(program.filePath("check.htm"));
-        ASSERT_TRUE(check.open(QIODevice::WriteOnly));
-        check.write(ReadBackPage);
-    }
-    const QString dom = runChromium(chromium, {"--allow-file-access-from-files", "--virtual-time-budget=5000",
-                                               "--dump-dom", "file://" + program.filePath("check.htm")});
-    const qsizetype at = dom.indexOf("<pre id=\"result\">");
-    ASSERT_GE(at, 0) << dom.toStdString();
-    const QString encoded = dom.mid(at + 17, dom.indexOf("</pre>", at) - at - 17);
-    const QJsonObject got = QJsonDocument::fromJson(QByteArray::fromBase64(encoded.toLatin1())).object();
-    ASSERT_FALSE(got.isEmpty()) << encoded.toStdString();
+    QJsonObject got;
+    ASSERT_NO_FATAL_FAILURE(readBackSubmittedForm(chromium, program.path(), got));
     EXPECT_EQ(got["userid"].toString(), v.userEmail);
     EXPECT_EQ(got["pass"].toString(), v.password);
     EXPECT_EQ(got["otheruserid"].toString(), v.buyerId);

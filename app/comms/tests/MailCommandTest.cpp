@@ -2,6 +2,7 @@
 
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
+#include "ProgramFolder.h"
 #include "RecordSet.h"
 #include "SmtpPeer.h"
 
@@ -23,11 +24,8 @@ class MailCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), dir.filePath("gavwis2")));
-        gw::DbError error;
-        auto db = gw::Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(db) << error.description.toStdString();
-        gw::createItemsTable(*db, true);
+        auto db = gw::test::makeProgramFolder(GW_PROGRAM_FOLDER, dir.path());
+        ASSERT_TRUE(db);
         // ID 1: a sold item with its buyer; ID 2: no payment-cleared date.
         db->execute("INSERT INTO Items (EbayID, ShortDescription, BuyerEmail, BuyerName, BuyerStreet1, BuyerCity, "
                     "BuyerState, BuyerZip, SalePrice, ShippingCost, InsuranceCost, DatePaymentClrd) "

@@ -4,6 +4,7 @@
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "MainWindowNotes.h"
 #include "NoteWindow.h"
 #include "RecordSet.h"
@@ -25,11 +26,7 @@
 namespace gw::test {
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = useControlsFrom(GW_PROGRAM_FOLDER);
 
 class MainWindowNotes : public PromptTest {
 protected:
@@ -37,20 +34,13 @@ protected:
     {
         values() = ProgramValues();
         values().ProgramDir = dir.path();
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lamp");
-        rs->setValue("EbayID", "777");
-        rs->setValue("BuyerEmail", "buyer@example.net");
-        rs->setValue("SalePrice", "10");
-        rs->setValue("ShippingCost", "2.5");
-        rs->update();
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
+        addItemRow(*db, {{"ShortDescription", "Brass lamp"},
+                         {"EbayID", "777"},
+                         {"BuyerEmail", "buyer@example.net"},
+                         {"SalePrice", "10"},
+                         {"ShippingCost", "2.5"}});
         values().ItemDatabase = db.get();
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);

@@ -2,6 +2,7 @@
 
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
+#include "ProgramFolder.h"
 
 #include "CommandProcess.h"
 
@@ -19,11 +20,8 @@ class SpellCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), dir.filePath("gavwis2")));
-        gw::DbError error;
-        auto db = gw::Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(db) << error.description.toStdString();
-        gw::createItemsTable(*db, true);
+        auto db = gw::test::makeProgramFolder(GW_PROGRAM_FOLDER, dir.path());
+        ASSERT_TRUE(db);
         add(*db, "Brass lamp", "A fine old lamp.");                                        // ID 1
         add(*db, "Brass lampp", "<font face=\"Arial Blak\">Antiqe</font> &amp; verry old"); // ID 2
         add(*db, "", "");                                                                   // ID 3

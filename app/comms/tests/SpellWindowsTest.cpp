@@ -15,6 +15,7 @@
 #include "ItemDatabase.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "MainWindowListing.h"
 #include "NoteWindow.h"
 #include "ScriptedPrompt.h"
@@ -211,19 +212,12 @@ protected:
     void SetUp() override
     {
         SpellWindowsTest::SetUp();
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lampp");
-        rs->setValue("Description", "<font color=\"redd\">Antiqe</font> lamp,\nverry old and verry nice.");
-        rs->setValue("Reserve", "0");
-        rs->setValue("ImageLocation", "Left");
-        rs->update();
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
+        addItemRow(*db, {{"ShortDescription", "Brass lampp"},
+                         {"Description", "<font color=\"redd\">Antiqe</font> lamp,\nverry old and verry nice."},
+                         {"Reserve", "0"},
+                         {"ImageLocation", "Left"}});
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
         connectListingCommands(*window);

@@ -1,7 +1,7 @@
 // The upgrade check without a window, against server files served on 127.0.0.1.
 
 #include "UpgradeCheck.h"
-#include "UpgradePeers.h"
+#include "UpgradeServerSuite.h"
 
 #include "FetchPage.h"
 
@@ -57,16 +57,8 @@ const char* const ServedAddresses[] = {
     "https://offer.ebay.example/ws/eBayISAPI.dll?DutchBids&item=",
 };
 
-class UpgradeCheckTest : public gw::test::PromptTest {
+class UpgradeCheckTest : public gw::test::UpgradeServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new gw::test::UpgradeServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    static gw::test::UpgradeServer* server;
-
     void SetUp() override
     {
         ASSERT_NE(server->port(), 0) << "python3 -m http.server did not start";
@@ -92,8 +84,6 @@ protected:
     }
     TestHost host;
 };
-
-gw::test::UpgradeServer* UpgradeCheckTest::server = nullptr;
 
 TEST_F(UpgradeCheckTest, NothingNewReportsSoAndStoresToday)
 {

@@ -2,7 +2,7 @@
 // against a served file, and the daily run.
 
 #include "UpgradeWindows.h"
-#include "UpgradePeers.h"
+#include "UpgradeServerSuite.h"
 
 #include "MaintWindow.h"
 #include "OptionsWindow.h"
@@ -53,16 +53,8 @@ void whenModalShown(const QString& name, std::function<void(QWidget*)> act, bool
     QTimer::singleShot(10000, timer, [timer] { timer->stop(); });
 }
 
-class UpgradeWindowTest : public gw::test::PromptTest {
+class UpgradeWindowTest : public gw::test::UpgradeServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new gw::test::UpgradeServer; }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    static gw::test::UpgradeServer* server;
-
     void SetUp() override
     {
         ASSERT_NE(server->port(), 0);
@@ -82,8 +74,6 @@ protected:
     }
     TestMaintHost host;
 };
-
-gw::test::UpgradeServer* UpgradeWindowTest::server = nullptr;
 
 TEST_F(UpgradeWindowTest, NoteWindowStoresItsCheckBoxTheMomentItIsClicked)
 {

@@ -7,18 +7,17 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests", "support"))
+from cli_support import copy_program, headless_env  # noqa: E402
 
 PROGRAM = None
 
 
 class End(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        for f in (PROGRAM, os.path.join(os.path.dirname(PROGRAM), "gw2.mdb")):
-            shutil.copy(f, self.dir)
-        self.exe = os.path.join(self.dir, "gavwis2")
+        self.dir, self.exe = copy_program(PROGRAM)
         self.db = os.path.join(self.dir, "gw2.mdb")
         self.settings = os.path.join(self.dir, "settings.ini")
         open(self.settings, "w").close()
@@ -33,11 +32,8 @@ class End(unittest.TestCase):
         shutil.rmtree(self.dir)
 
     def run_end(self, *args):
-        env = dict(os.environ)
-        for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-            env.pop(k, None)
-        env["GW_SETTINGS_FILE"] = self.settings
-        return subprocess.run([self.exe, "end", *args], env=env, capture_output=True, text=True, timeout=60)
+        return subprocess.run([self.exe, "end", *args], env=headless_env(self.settings), capture_output=True,
+                              text=True, timeout=60)
 
     def row(self, *columns):
         con = sqlite3.connect(self.db)

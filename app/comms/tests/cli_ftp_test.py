@@ -4,7 +4,6 @@ local FTP server: the files in the web folder, the status lines on stderr, the f
 their messages and exit codes, and the percentage line only a terminal gets."""
 import os
 import pty
-import select
 import shutil
 import signal
 import sqlite3
@@ -13,6 +12,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests", "support"))
+from cli_support import copy_program, headless_env, read_until_closed, write_settings  # noqa: E402
 
 PROGRAM = PEER = None
 
@@ -53,10 +55,7 @@ class Transfer(unittest.TestCase):
         cls.server.stop()
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        for f in (PROGRAM, os.path.join(os.path.dirname(PROGRAM), "gw2.mdb")):
-            shutil.copy(f, self.dir)
-        self.exe = os.path.join(self.dir, "gavwis2")
+        self.dir, self.exe = copy_program(PROGRAM)
         self.settings = os.path.join(self.dir, "settings.ini")
         self.write_settings()
         self.pics = []
@@ -82,17 +81,10 @@ class Transfer(unittest.TestCase):
                 "FTPPassword": "secret", "ImageLoc": "http://pics.example/", "AuctionDir": "pics/",
                 "UploadRelative": "True", "Passive": "1"}
         base.update(values)
-        with open(self.settings, "w") as f:
-            f.write("[Gavelwise|Options]\n")
-            for k, v in base.items():
-                f.write("%s=%s\n" % (k, v))
+        write_settings(self.settings, base)
 
     def env(self):
-        env = dict(os.environ)
-        for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-            env.pop(k, None)
-        env["GW_SETTINGS_FILE"] = self.settings
-        return env
+        return headless_env(self.settings)
 
     def run_cmd(self, *args):
         return subprocess.run([self.exe, *args], env=self.env(), capture_output=True, text=True, timeout=60)
@@ -186,18 +178,7 @@ class Transfer(unittest.TestCase):
         pid, fd = pty.fork()
         if pid == 0:
             os.execve(self.exe, [self.exe, "upload", "--item", self.item], self.env())
-        out = b""
-        while True:
-            ready, _, _ = select.select([fd], [], [], 30)
-            if not ready:
-                break
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
+        out = read_until_closed(fd, 30)
         _, status = os.waitpid(pid, 0)
         self.assertEqual(os.waitstatus_to_exitcode(status), 0, out)
         text = out.decode()

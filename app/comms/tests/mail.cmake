@@ -16,7 +16,8 @@ if(TARGET gavwis2 OR GW_BUILD_APP)
     SOURCES ${GW_MAIL_DIR}/tests/MailCommandTest.cpp
     LIBS gw_items_core GTest::gtest
     TIMEOUT 240)
-  target_include_directories(mail_command_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support)
+  target_include_directories(mail_command_test PRIVATE ${CMAKE_SOURCE_DIR}/app/shell/tests/support
+    ${CMAKE_SOURCE_DIR}/app/items/tests)
   target_compile_definitions(mail_command_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
     GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
 endif()
@@ -30,6 +31,7 @@ gw_add_test(NAME mail_main_window_notes_test
   LIBS gw_mail_ui gw_test_support gw_control_test_main GTest::gtest Qt6::Test
   ENV "GW_CONTROL_PATH=${GW_PROGRAM_DIR}"
   TIMEOUT 120)
+target_include_directories(mail_main_window_notes_test PRIVATE ${CMAKE_SOURCE_DIR}/app/items/tests)
 target_compile_definitions(mail_main_window_notes_test PRIVATE GW_PROGRAM_FOLDER="${GW_PROGRAM_DIR}"
   GW_SMTP_PEER="${GW_MAIL_DIR}/tests/smtp_peer.py")
 if(TARGET cvstretch)

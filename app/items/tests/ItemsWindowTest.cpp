@@ -5,6 +5,7 @@
 #include "ItemBrowser.h"
 #include "ItemDbFixture.h"
 #include "ItemsWindow.h"
+#include "MainWindowFixture.h"
 #include "PicturePreview.h"
 #include "ScriptedPrompt.h"
 
@@ -34,11 +35,7 @@ using namespace gw;
 namespace {
 
 // Run by hand as well as by ctest: the control libraries are in the program folder.
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = gw::test::useControlsFrom(GW_PROGRAM_FOLDER);
 
 class ItemsWindowTest : public gw::test::ItemDbFixture {
 protected:

@@ -6,6 +6,7 @@
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
 #include "ListingFixture.h"
+#include "MainWindowFixture.h"
 #include "MainWindowListing.h"
 
 #include "core/OptionsPanel.h"
@@ -24,11 +25,7 @@
 namespace gw::test {
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = useControlsFrom(GW_PROGRAM_FOLDER);
 
 class MainWindowListing : public PromptTest {
 protected:
@@ -37,19 +34,12 @@ protected:
         values() = ProgramValues();
         values().ProgramDir = dir.path();
         ASSERT_TRUE(QFile::copy(GW_LISTING_DATA "/standard.adt", dir.filePath("standard.adt")));
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
-        auto rs = db->openRecordSet("Select * from Items Order by ID");
-        rs->addNew();
-        rs->setValue("ShortDescription", "Brass lamp");
-        rs->setValue("Description", "Shiny");
-        rs->setValue("Reserve", "0");
-        rs->setValue("ImageLocation", "Left");
-        rs->update();
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
+        addItemRow(*db, {{"ShortDescription", "Brass lamp"},
+                         {"Description", "Shiny"},
+                         {"Reserve", "0"},
+                         {"ImageLocation", "Left"}});
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);
         connectListingCommands(*window);

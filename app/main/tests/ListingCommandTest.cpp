@@ -4,6 +4,7 @@
 #include "ItemDatabase.h"
 #include "ShippedData.h"
 #include "ItemSchema.h"
+#include "ProgramFolder.h"
 
 #include "CommandProcess.h"
 
@@ -21,12 +22,9 @@ class ListingCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), dir.filePath("gavwis2")));
+        auto db = gw::test::makeProgramFolder(GW_PROGRAM_FOLDER, dir.path());
+        ASSERT_TRUE(db);
         gw::test::copyShippedData(dir.path());
-        gw::DbError error;
-        auto db = gw::Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(db) << error.description.toStdString();
-        gw::createItemsTable(*db, true);
         const QString pic = dir.filePath("Images/star-gold.png");
         addItem(*db, {"Brass lamp", "Old and shiny.", pic, "0", "Right", true});   // ID 1
         addItem(*db, {"  ", "x", "", "5", "Left", false});                          // ID 2

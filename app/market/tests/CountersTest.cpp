@@ -4,6 +4,7 @@
 // view that the served counter report then shows.
 
 #include "FetchPeers.h"
+#include "FixtureServerSuite.h"
 
 #include "Counters.h"
 #include "FetchPage.h"
@@ -46,18 +47,8 @@ TEST(CounterAddress, ValuesAreEscapedSoTheyArriveAsTyped)
     }
 }
 
-class Counters : public gw::test::ListingFixture {
+class Counters : public gw::test::WithFixtureServer<gw::test::ListingFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new FixtureServer;
-        ASSERT_TRUE(server->ok());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         ListingFixture::SetUp();
@@ -71,10 +62,8 @@ protected:
     void writeOldReport() { gw::test::writeBytes(report, "old report"); }
     int reportRequests() const { return int(server->log().filter("showcounters.cgi").size()); }
 
-    static FixtureServer* server;
     QString report;
 };
-FixtureServer* Counters::server = nullptr;
 
 TEST_F(Counters, MissingAccountShowsTheMessageFetchesNothingAndTheOldReportIsGone)
 {

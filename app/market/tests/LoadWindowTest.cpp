@@ -3,12 +3,14 @@
 // window's View Counters running through it.
 
 #include "FetchPeers.h"
+#include "FixtureServerSuite.h"
 
 #include "Counters.h"
 #include "ItemBrowser.h"
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
 #include "LoadWebPageWindow.h"
+#include "MainWindowFixture.h"
 #include "MarketFetchCommands.h"
 
 #include "ScriptedPrompt.h"
@@ -30,11 +32,7 @@ using gw::test::FixtureServer;
 
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = gw::test::useControlsFrom(GW_PROGRAM_FOLDER);
 
 QByteArray readBytes(const QString& path)
 {
@@ -61,18 +59,8 @@ bool waitFor(F done, int ms = 10000)
     return done();
 }
 
-class LoadWindow : public gw::test::PromptTest {
+class LoadWindow : public gw::test::WithFixtureServer<gw::test::PromptTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new FixtureServer;
-        ASSERT_TRUE(server->ok());
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         values().ProgramDir = dir.path();
@@ -89,10 +77,8 @@ protected:
         return int(server->log().filter("GET " + path + " HTTP/").size());
     }
 
-    static FixtureServer* server;
     QTemporaryDir dir;
 };
-FixtureServer* LoadWindow::server = nullptr;
 
 TEST_F(LoadWindow, ShowsEveryLineAndStartsAfterOneSecond)
 {
@@ -247,12 +233,7 @@ protected:
         t.startDelayMs = 50;
         t.fetch = {0, 0};
         LoadWebPageWindow::setDefaultTimings(t);
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
+        db = gw::test::createItemDatabase(dir.filePath("gw2.mdb"));
         ASSERT_TRUE(db);
         browser = std::make_unique<ItemBrowser>(*db);
         window = std::make_unique<ItemsWindow>(*browser);

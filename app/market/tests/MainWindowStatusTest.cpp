@@ -6,6 +6,7 @@
 #include "ItemSchema.h"
 #include "ItemsWindow.h"
 #include "LocalHttpServer.h"
+#include "MainWindowFixture.h"
 #include "MainWindowListing.h"
 #include "MainWindowStatus.h"
 #include "MarketFetchCommands.h"
@@ -30,8 +31,7 @@ namespace gw::test {
 namespace {
 
 const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
+    useControlsFrom(GW_PROGRAM_FOLDER);
     for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(v);
     return true;
@@ -59,12 +59,8 @@ protected:
         values().eBayPassword = "pw";
         values().Location = "Springfield";
         ASSERT_TRUE(QFile::copy(GW_LISTING_DATA "/standard.adt", dir.filePath("standard.adt")));
-        DbError error;
-        auto created = Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(created);
-        createItemsTable(*created, true);
-        created.reset();
-        db = Database::open(dir.filePath("gw2.mdb"), OpenMode::Shared, &error);
+        db = createItemDatabase(dir.filePath("gw2.mdb"));
+        ASSERT_TRUE(db);
         for (const char* n : {"1001", "1002", "1003", "1004"})
             db->execute("INSERT INTO Items (EbayID, ShortDescription, Description, ImageLocation) VALUES (?, ?, ?, ?)",
                         {QString::fromLatin1(n), QStringLiteral("Lamp %1").arg(n), "Shiny", "Left"});

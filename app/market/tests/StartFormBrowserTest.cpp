@@ -2,6 +2,7 @@
 // browser would submit are read back through the DOM, and the description decodes to exactly
 // the listing the generator made.
 
+#include "ChromiumReadBack.h"
 #include "MarketCommands.h"
 #include "MarketFixture.h"
 
@@ -20,41 +21,6 @@
 
 namespace gw::market {
 namespace {
-
-QString runChromium(const QString& chromium, const QStringList& args)
-{
-    QTemporaryDir profile;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(chromium, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                                  "--disable-component-update", "--disable-sync", "--no-first-run",
-                                  "--user-data-dir=" + profile.path()} +
-                          args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Loads temp.htm in a frame and writes every control's value, base64 JSON, into #result.
-const char* const ReadBackPage = R"(<html><body><pre id="result">pending</pre>
-<iframe id="f" src="temp.htm"></iframe>
-<script>
-document.getElementById('f').addEventListener('load', () => {
-  const d = document.getElementById('f').contentDocument;
-  const out = {};
-  for (const e of d.forms[0].elements) {
-    if (!e.name) continue;
-    if (e.type === 'checkbox') out[e.name] = e.checked;
-    else if (e.type === 'radio') { if (e.checked) out[e.name] = e.value; }
-    else out[e.name] = e.value;
-  }
-  const json = JSON.stringify(out);
-  document.getElementById('result').textContent = btoa(unescape(encodeURIComponent(json)));
-});
-</script></body></html>)";
 
 class StartFormBrowser : public gw::test::PromptTest {};
 
@@ -118,19 +84,8 @@ TEST_F(StartFormBrowser, FilledFormReadsBackInChromium)
     });
     ASSERT_TRUE(r.written);
 
-    const QString check = dir.filePath("check.htm");
-    {
-        QFile file(check);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ReadBackPage);
-    }
-    const QString dom = runChromium(chromium, {"--allow-file-access-from-files", "--virtual-time-budget=5000",
-                                               "--dump-dom", "file://" + check});
-    const qsizetype at = dom.indexOf("<pre id=\"result\">");
-    ASSERT_GE(at, 0) << dom.toStdString();
-    const QString encoded = dom.mid(at + 17, dom.indexOf("</pre>", at) - at - 17);
-    const QJsonObject v = QJsonDocument::fromJson(QByteArray::fromBase64(encoded.toLatin1())).object();
-    ASSERT_FALSE(v.isEmpty()) << encoded.toStdString();
+    QJsonObject v;
+    ASSERT_NO_FATAL_FAILURE(gw::test::readBackSubmittedForm(chromium, dir.path(), v));
 
     EXPECT_EQ(v["userid"].toString(), "seller\"7");
     EXPECT_EQ(v["pass"].toString(), "pa<ss>&amp;");

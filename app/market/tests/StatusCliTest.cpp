@@ -6,6 +6,7 @@
 #include "ItemSchema.h"
 #include "MarketFixture.h"
 #include "Money.h"
+#include "ProgramFolder.h"
 #include "RecordSet.h"
 #include "ShippedData.h"
 
@@ -34,12 +35,9 @@ protected:
         qputenv("TZ", "UTC");
         for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             qunsetenv(v);
-        ASSERT_TRUE(QFile::copy(QDir(GW_PROGRAM_FOLDER).filePath("gavwis2"), dir.filePath("gavwis2")));
+        auto db = gw::test::makeProgramFolder(GW_PROGRAM_FOLDER, dir.path());
+        ASSERT_TRUE(db);
         gw::test::copyShippedData(dir.path());
-        gw::DbError error;
-        auto db = gw::Database::create(dir.filePath("gw2.mdb"), &error);
-        ASSERT_TRUE(db) << error.description.toStdString();
-        gw::createItemsTable(*db, true);
         // ID 1..5
         for (const char* n : {"1001", "1002", "1003", "1004", ""})
             db->execute("INSERT INTO Items (EbayID, ShortDescription, Description, Reserve, MinBid, BuyerEmail) "

@@ -5,14 +5,15 @@ their messages and exit codes, Ctrl+C changing nothing, and the progress line th
 terminal gets."""
 import os
 import pty
-import select
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests", "support"))
+from cli_support import copy_program, headless_env, read_until_closed, write_settings  # noqa: E402
 
 PROGRAM = SERVER = None
 
@@ -43,10 +44,7 @@ class Counters(unittest.TestCase):
         cls.peer.stop()
 
     def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        for f in (PROGRAM, os.path.join(os.path.dirname(PROGRAM), "gw2.mdb")):
-            shutil.copy(f, self.dir)
-        self.exe = os.path.join(self.dir, "gavwis2")
+        self.dir, self.exe = copy_program(PROGRAM)
         self.report = os.path.join(self.dir, "ctrtemp.htm")
         self.settings = os.path.join(self.dir, "settings.ini")
         self.write_settings(HonestyEmail="me@x.example", HonestyPass="pw", HonestyDays="3")
@@ -57,17 +55,10 @@ class Counters(unittest.TestCase):
     def write_settings(self, **values):
         base = {"UseProxy": "1", "ProxyServer": "127.0.0.1", "ProxyPort": str(self.peer.port)}
         base.update(values)
-        with open(self.settings, "w") as f:
-            f.write("[Gavelwise|Options]\n")
-            for k, v in base.items():
-                f.write("%s=%s\n" % (k, v))
+        write_settings(self.settings, base)
 
     def env(self):
-        env = dict(os.environ)
-        for k in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-            env.pop(k, None)
-        env["GW_SETTINGS_FILE"] = self.settings
-        return env
+        return headless_env(self.settings)
 
     def run_counters(self, *args):
         return subprocess.run([self.exe, "counters", *args], env=self.env(), capture_output=True, text=True,
@@ -145,18 +136,7 @@ class Counters(unittest.TestCase):
         master, slave = pty.openpty()
         p = subprocess.Popen([self.exe, "counters"], env=self.env(), stdout=subprocess.PIPE, stderr=slave)
         os.close(slave)
-        seen = b""
-        while True:
-            ready, _, _ = select.select([master], [], [], 10)
-            if not ready:
-                break
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            seen += chunk
+        seen = read_until_closed(master, 10)
         out, _ = p.communicate(timeout=10)
         os.close(master)
         self.assertEqual(p.returncode, 0, seen)

@@ -2,6 +2,7 @@
 // their lists and tables, opening an item, the day count, saving the chart and the CSV.
 
 #include "DashboardWindow.h"
+#include "MainWindowFixture.h"
 #include "MainWindowReports.h"
 #include "ReportFixture.h"
 #include "SalesReportWindow.h"
@@ -34,11 +35,7 @@ using namespace gw;
 
 namespace {
 
-const bool controlPathSet = [] {
-    if (qEnvironmentVariableIsEmpty("GW_CONTROL_PATH"))
-        qputenv("GW_CONTROL_PATH", GW_PROGRAM_FOLDER);
-    return true;
-}();
+const bool controlPathSet = gw::test::useControlsFrom(GW_PROGRAM_FOLDER);
 
 class ReportWindowsTest : public test::ReportFixture {
 protected:
