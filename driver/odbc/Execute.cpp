@@ -4,6 +4,7 @@
 #include "ResultCaches.h"
 #include "Statements.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -189,13 +190,7 @@ bool changedNothing(Statement &stmt) {
     return rowCount(stmt, &rows) == SQL_SUCCESS && rows == 0;
 }
 
-} // namespace
-
-SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
-    if (direct) {
-        stmt.markers = countParameterMarkers(text, length);
-        stmt.searchedChange = isSearchedChange(text, length);
-    }
+SQLRETURN executeOnce(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
     ColumnWiseParams copies;
     std::vector<Binding> &params = gatherParams(stmt, stmt.markers, copies) ? copies.table : stmt.params;
     for (std::size_t n = 1; n < params.size() && n <= stmt.markers; ++n) {
@@ -237,6 +232,68 @@ SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER len
         readParamStatus(stmt, req);
     }
     return rc;
+}
+
+// Consecutive parts of whole rows, each executed as an array of its own: every row once
+// and in order, statuses in place, the rows processed added up. A part that fails ends
+// the array, as a failing batch ends it at the back end; the server keeps that part's
+// size (and its diagnostics) until the next execution.
+SQLRETURN executeInParts(Statement &stmt, bool direct, const char *text, SQLINTEGER length, SQLULEN part) {
+    const SQLULEN total = stmt.paramSetSize;
+    SQLULEN *const counter = stmt.rowCounter;
+    SQLUSMALLINT *const statuses = stmt.paramStatus;
+    SQLULEN processed = 0;
+    SQLRETURN result = SQL_SUCCESS;
+    bool noData = true;
+    for (SQLULEN first = 0; first < total; first += part) {
+        SQLULEN done = 0;
+        stmt.paramStatus = statuses ? statuses + first : nullptr;
+        stmt.paramFirstRow = 0;
+        SQLRETURN rc = paramOptions(stmt, std::min(part, total - first), counter ? &done : nullptr);
+        stmt.paramSetSplit = true;
+        if (ok(rc)) {
+            stmt.paramFirstRow = first;
+            rc = executeOnce(stmt, direct, text, length);
+            processed += done;
+        }
+        if (rc == SQL_NO_DATA)
+            continue;
+        noData = false;
+        if (rc == SQL_SUCCESS_WITH_INFO)
+            result = rc;
+        else if (rc != SQL_SUCCESS) {
+            result = rc;
+            break;
+        }
+    }
+    stmt.paramFirstRow = 0;
+    stmt.paramSetSize = total;
+    stmt.paramStatus = statuses;
+    stmt.rowCounter = counter;
+    stmt.rowCounterSet = counter != nullptr;
+    if (counter)
+        *counter = processed;
+    return noData ? SQL_NO_DATA : result;
+}
+
+} // namespace
+
+SQLRETURN execute(Statement &stmt, bool direct, const char *text, SQLINTEGER length) {
+    if (direct) {
+        stmt.markers = countParameterMarkers(text, length);
+        stmt.searchedChange = isSearchedChange(text, length);
+    }
+    if (stmt.paramSetSplit) {
+        const SQLRETURN rc = paramOptions(stmt, stmt.paramSetSize, stmt.rowCounter);
+        if (!ok(rc))
+            return rc;
+    }
+    // The statement text and the request's own items beside the rows.
+    const std::size_t fixed = 1024 + (direct && text ? (length >= 0 ? std::size_t(length) : std::strlen(text)) : 0);
+    const SQLULEN part = rowsPerMessage(stmt, stmt.markers, fixed, stmt.connection->link ? stmt.connection->link->maximumSize() : 0);
+    if (part > 0 && part < stmt.paramSetSize)
+        return executeInParts(stmt, direct, text, length, part);
+    return executeOnce(stmt, direct, text, length);
 }
 
 SQLRETURN bindParameter(Statement &stmt, SQLUSMALLINT number, SQLSMALLINT ioType, SQLSMALLINT cType,

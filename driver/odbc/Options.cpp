@@ -131,6 +131,11 @@ SQLRETURN getStmtAttribute(Statement &stmt, SQLINTEGER attribute, SQLPOINTER val
             *length = 4;
         return getStmtOption(stmt, static_cast<SQLUSMALLINT>(attribute), value);
     }
+    if (attribute == SQL_ATTR_PARAMSET_SIZE && stmt.paramSetSplit) {
+        const SQLRETURN rc = paramOptions(stmt, stmt.paramSetSize, stmt.rowCounter);
+        if (!ok(rc))
+            return rc;
+    }
     return sendGetAttribute(*stmt.connection, stmt.error, &stmt, attribute, value, length);
 }
 

@@ -18,7 +18,7 @@ char *rowOf(void *base, const Statement &stmt, SQLULEN row, SQLLEN elementSize) 
     const SQLULEN offset = stmt.paramBindOffset ? *stmt.paramBindOffset : 0;
     const SQLULEN stride = stmt.paramBindType != SQL_PARAM_BIND_BY_COLUMN ? stmt.paramBindType
                                                                          : static_cast<SQLULEN>(elementSize);
-    return static_cast<char *>(base) + offset + row * stride;
+    return static_cast<char *>(base) + offset + (stmt.paramFirstRow + row) * stride;
 }
 
 // An input array of text or bytes travels with each value as long as the longest one
@@ -49,7 +49,7 @@ SQLLEN longestValue(const Statement &stmt, const Binding &b, const SQLLEN *indic
 bool gatherParams(const Statement &stmt, std::size_t last, ColumnWiseParams &out) {
     const bool offset = stmt.paramBindOffset && *stmt.paramBindOffset != 0;
     const SQLULEN rows = stmt.paramSetSize;
-    if (stmt.paramBindType == SQL_PARAM_BIND_BY_COLUMN && !offset && rows <= 1)
+    if (stmt.paramBindType == SQL_PARAM_BIND_BY_COLUMN && !offset && rows <= 1 && stmt.paramFirstRow == 0)
         return false;
     const std::size_t n = std::min(stmt.params.size(), last == SIZE_MAX ? stmt.params.size() : last + 1);
     out.table.resize(n);
@@ -85,6 +85,50 @@ bool gatherParams(const Statement &stmt, std::size_t last, ColumnWiseParams &out
         }
     }
     return true;
+}
+
+SQLULEN rowsPerMessage(const Statement &stmt, std::size_t last, std::size_t fixed, std::uint32_t maxSize) {
+    const SQLULEN rows = stmt.paramSetSize;
+    if (rows <= 1)
+        return 0;
+    // An item's own header on the wire, with room to spare.
+    constexpr std::size_t kItemOverhead = 32;
+    std::size_t perRow = 0;
+    const std::size_t n = std::min(stmt.params.size(), last == SIZE_MAX ? stmt.params.size() : last + 1);
+    std::vector<SQLLEN> indicators;
+    for (std::size_t pos = 0; pos < n; ++pos) {
+        const Binding &b = stmt.params[pos];
+        if (!b.bound())
+            continue;
+        fixed += 2 * kItemOverhead;
+        const SQLLEN *ind = nullptr;
+        if (b.indicator) {
+            indicators.resize(rows);
+            for (SQLULEN r = 0; r < rows; ++r) {
+                std::memcpy(&indicators[r], rowOf(b.indicator, stmt, r, sizeof(SQLLEN)), sizeof(SQLLEN));
+                // Values sent at execution take their own path: such an array stays whole.
+                if (indicators[r] == SQL_DATA_AT_EXEC || indicators[r] <= SQL_LEN_DATA_AT_EXEC_OFFSET)
+                    return 0;
+            }
+            ind = indicators.data();
+            perRow += 4;
+        }
+        if (b.data && b.length > 0) {
+            const bool usable = stmt.paramBindOffset && *stmt.paramBindOffset != 0
+                                    ? pointerReadable(rowOf(b.data, stmt, 0, b.length))
+                                    : b.usable;
+            perRow += static_cast<std::size_t>(usable && b.inputOnly() ? longestValue(stmt, b, ind) : b.length);
+        }
+    }
+    if (perRow == 0 || fixed >= maxSize || fixed + perRow * rows <= maxSize)
+        return 0;
+    SQLULEN part = (maxSize - fixed) / perRow;
+    // Whole hundreds: a back end that sends an array in batches of a hundred rows
+    // (PostgreSQL's driver does) meets the same batches as with the whole array, so a
+    // failing row ends the same batch and leaves the same statuses.
+    if (part >= 100)
+        part -= part % 100;
+    return part;
 }
 
 void scatterParams(Statement &stmt, const ColumnWiseParams &copies) {

@@ -20,6 +20,9 @@ struct ColumnWiseParams {
 // True when the statement's parameters are bound row-wise or with an offset; `out` then
 // holds column-wise copies of the first `last` parameters.
 bool gatherParams(const Statement &stmt, std::size_t last, ColumnWiseParams &out);
+// How many rows of the array go in one request when all of them would not fit a message
+// of `maxSize` bytes beside `fixed` bytes of the rest; 0 when they fit (or cannot be split).
+SQLULEN rowsPerMessage(const Statement &stmt, std::size_t last, std::size_t fixed, std::uint32_t maxSize);
 // Output values of the copies back into the application's rows.
 void scatterParams(Statement &stmt, const ColumnWiseParams &copies);
 // The per-row statuses the server sends after an execution, when they were asked for.

@@ -173,6 +173,10 @@ struct Statement {
     SQLULEN paramBindType = 0;
     SQLULEN *paramBindOffset = nullptr;
     SQLUSMALLINT *paramStatus = nullptr;
+    // An array too large for one message goes in parts: the part's first row, and whether
+    // the server still holds a part's size rather than the application's.
+    SQLULEN paramFirstRow = 0;
+    bool paramSetSplit = false;
     SQLULEN *rowCounter = nullptr;
     bool rowCounterSet = false;
     int needDataKind = 0;

@@ -19,6 +19,7 @@ SQLRETURN paramOptions(Statement &stmt, SQLULEN rows, SQLULEN *counter) {
         stmt.paramSetSize = rows;
         stmt.rowCounter = counter;
         stmt.rowCounterSet = counter != nullptr;
+        stmt.paramSetSplit = false;
     }
     return rc;
 }
