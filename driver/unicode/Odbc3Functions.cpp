@@ -12,11 +12,11 @@ extern "C" SQLRETURN qnGetFunctions2x(SQLHDBC dbc, SQLUSMALLINT function, SQLUSM
 
 namespace {
 
-constexpr std::array<SQLUSMALLINT, 15> kOdbc3 = {
+constexpr std::array<SQLUSMALLINT, 16> kOdbc3 = {
     SQL_API_SQLALLOCHANDLE,   SQL_API_SQLFREEHANDLE,   SQL_API_SQLSETENVATTR,    SQL_API_SQLGETENVATTR,
     SQL_API_SQLSETCONNECTATTR, SQL_API_SQLGETCONNECTATTR, SQL_API_SQLSETSTMTATTR, SQL_API_SQLGETSTMTATTR,
     SQL_API_SQLGETDIAGREC,    SQL_API_SQLGETDIAGFIELD, SQL_API_SQLENDTRAN,       SQL_API_SQLFETCHSCROLL,
-    SQL_API_SQLCLOSECURSOR,   SQL_API_SQLGETDESCFIELD, SQL_API_SQLSETDESCFIELD,
+    SQL_API_SQLCLOSECURSOR,   SQL_API_SQLGETDESCFIELD, SQL_API_SQLSETDESCFIELD,  SQL_API_SQLGETDESCREC,
 };
 
 bool odbc3(SQLUSMALLINT function) {
@@ -30,11 +30,6 @@ QN_EXPORT SQLRETURN SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMAL
     if (function >= 100 && function != SQL_API_ODBC3_ALL_FUNCTIONS) {
         if (supported)
             *supported = odbc3(function) ? SQL_TRUE : SQL_FALSE;
-        return SQL_SUCCESS;
-    }
-    if (function == SQL_API_SQLGETDESCREC) {
-        if (supported)
-            *supported = SQL_TRUE;
         return SQL_SUCCESS;
     }
     if (function != SQL_API_ODBC3_ALL_FUNCTIONS) {
@@ -53,6 +48,5 @@ QN_EXPORT SQLRETURN SQLGetFunctions(SQLHDBC dbc, SQLUSMALLINT function, SQLUSMAL
             set(i);
     for (SQLUSMALLINT id : kOdbc3)
         set(id);
-    set(SQL_API_SQLGETDESCREC);
     return rc;
 }
