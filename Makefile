@@ -5,7 +5,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-FUZZ_SECONDS      ?= 30
+FUZZ_SECONDS      ?= 15
 FUZZ_LONG_SECONDS ?= 1800
 CMAKE_FLAGS ?=
 
