@@ -47,7 +47,8 @@ namespace {
 const QString& programFolder()
 {
     static QTemporaryDir dir;
-    return *new QString(dir.path());
+    static const QString path = dir.path();
+    return path;
 }
 
 // Answers each correction dialog that appears with the next step.
