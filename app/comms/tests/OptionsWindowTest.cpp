@@ -320,6 +320,22 @@ TEST_F(OptionsWindowTest, OkStoresAndRefreshesCancelStoresNothing)
     EXPECT_EQ(stored("RemoteSMTPHost"), QStringLiteral("mail.example"));
 }
 
+TEST_F(OptionsWindowTest, UnderliningMisspeltWordsCanBeSwitchedOff)
+{
+    {
+        OptionsWindow* w = open(OptionsTab::Misc);
+        auto* box = child<QCheckBox>(w, "chkUnderlineMisspelt");
+        EXPECT_TRUE(box->isChecked()); // on while never stored
+        box->click();
+        child<QPushButton>(w, "cmdOk")->click();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(stored("UnderlineMisspelt"), QStringLiteral("False"));
+    OptionsWindow* w = open(OptionsTab::Misc);
+    EXPECT_FALSE(child<QCheckBox>(w, "chkUnderlineMisspelt")->isChecked());
+    child<QPushButton>(w, "cmdCancel")->click();
+}
+
 TEST_F(OptionsWindowTest, KeptFormsDeletedOnOkWhenTheirAddressWasTyped)
 {
     auto make = [this](const char* name) {

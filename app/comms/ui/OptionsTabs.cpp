@@ -579,6 +579,10 @@ QWidget* OptionsWindow::buildMisc()
     v->addWidget(label(tr("When displaying the Start Auction page...")));
     v->addWidget(newCat_);
     v->addWidget(oldCat_);
+    underlineMisspelt_ = check("chkUnderlineMisspelt", tr("Underline misspelt words as I type."));
+    v->addSpacing(8);
+    v->addWidget(label(tr("When editing descriptions and notes...")));
+    v->addWidget(underlineMisspelt_);
     v->addStretch(1);
     // Another category style makes the kept start-auction form stale.
     for (QRadioButton* b : {newCat_, oldCat_})

@@ -167,6 +167,7 @@ void OptionsWindow::toWidgets()
     setPair(uploadRelative_, uploadAbsolute_, s.uploadRelative, s.uploadAbsolute);
     setChecked(passive_, s.passive);
     ftpSecure_->setChecked(readWhole(keys::FTPSecure).value_or(0) == 1);
+    underlineMisspelt_->setChecked(readFlag(keys::UnderlineMisspelt).value_or(true));
     smtpHost_->setText(s.smtpHost);
     smtpPort_->setText(s.smtpPort);
     smtpSecurity_->setCurrentIndex(s.smtpSecurityIndex);
@@ -399,6 +400,7 @@ void OptionsWindow::apply()
     fromWidgets();
     options::applyOptions(state_);
     writeSetting(keys::FTPSecure, ftpSecure_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    writeFlag(keys::UnderlineMisspelt, underlineMisspelt_->isChecked());
     for (auto [edit, text] : {std::pair{homePage_, &state_.homePage}, {ebayStart_, &state_.ebayStartPage},
                               {leaveFeedback_, &state_.ebayLeaveFeedback}, {viewFeedback_, &state_.ebayViewFeedback},
                               {sellerReport_, &state_.ebaySellerReport}, {listing_, &state_.ebayListing}})

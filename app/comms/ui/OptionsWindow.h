@@ -131,6 +131,7 @@ private:
     QRadioButton *yesPast_{};
     QLineEdit* pastDays_{};
     QRadioButton *afEvery_{}, *afOnce_{}, *newCat_{}, *oldCat_{};
+    QCheckBox* underlineMisspelt_{}; // red wavy line under unknown words as one types
 
     QPushButton *ok_{}, *cancel_{}, *apply_{};
 };
