@@ -1,5 +1,7 @@
 #include "FtpClient.h"
 
+#include "core/CurlClientSupport.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -38,26 +40,8 @@ struct FtpOp {
 
 namespace {
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool hasControl(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
-int portOf(const QString& text)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok && port >= 1 && port <= 65535 ? port : 0;
-}
+using curlclient::hasControl;
+using curlclient::portOf;
 
 size_t onRead(char* buffer, size_t size, size_t count, void* user)
 {
@@ -255,7 +239,7 @@ QByteArray FtpClient::urlFor(const QString& fileName) const
     const QString host = settings_.host.trimmed();
     const QString hostPart = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     QByteArray url = "ftp://" + QUrl::toPercentEncoding(hostPart, "[]:") + ":"
-        + QByteArray::number(portOf(settings_.port)) + "/";
+        + QByteArray::number(portOf(settings_.port).value_or(0)) + "/";
     if (dir_.absolute)
         url += "%2F";
     for (const QString& s : dir_.segments)
@@ -323,7 +307,7 @@ int FtpClient::connectToHost(const FtpSettings& settings)
         return fail(ftpcode::InvalidHost);
     if (!portOf(settings.port) || hasControl(settings.userName) || hasControl(settings.password))
         return fail(ftpcode::InvalidParameter);
-    initCurlOnce();
+    curlclient::initOnce();
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {

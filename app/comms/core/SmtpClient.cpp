@@ -1,5 +1,7 @@
 #include "SmtpClient.h"
 
+#include "core/CurlClientSupport.h"
+
 #include "SmtpReply.h"
 
 #include <QCoreApplication>
@@ -50,28 +52,7 @@ struct SmtpJob {
 
 namespace {
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool hasLineBreakOrControl(const QString& s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
-std::optional<int> portOf(const QString& text)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        return std::nullopt;
-    return port;
-}
+using curlclient::portOf;
 
 // What the client sent, read from the command line curl logs.
 void noteCommandSent(SmtpJob& job, QByteArrayView line)
@@ -217,22 +198,22 @@ SmtpResult failure(int code, SmtpStage stage)
 std::optional<SmtpResult> refuse(const SmtpJob& job)
 {
     const SmtpSettings& s = job.settings;
-    if (s.host.trimmed().isEmpty() || hasLineBreakOrControl(s.host)
+    if (s.host.trimmed().isEmpty() || curlclient::hasControl(s.host)
         || s.host.trimmed().contains(QLatin1Char('/')) || s.host.trimmed().contains(QLatin1Char('@')))
         return failure(smtpcode::InvalidHost, SmtpStage::Connecting);
     if (!portOf(s.port))
         return failure(smtpcode::InvalidParameter, SmtpStage::Connecting);
-    if (hasLineBreakOrControl(s.userName) || hasLineBreakOrControl(s.password))
+    if (curlclient::hasControl(s.userName) || curlclient::hasControl(s.password))
         return failure(smtpcode::InvalidParameter, SmtpStage::Connecting);
     if (job.test)
         return std::nullopt;
     if (job.message.sender.trimmed().isEmpty())
         return failure(smtpcode::NoReturnAddress, SmtpStage::Connecting);
-    if (hasLineBreakOrControl(job.message.sender))
+    if (curlclient::hasControl(job.message.sender))
         return failure(smtpcode::InvalidAddress, SmtpStage::Connecting);
     int valid = 0;
     for (const QString& r : job.message.recipients) {
-        if (hasLineBreakOrControl(r))
+        if (curlclient::hasControl(r))
             return failure(smtpcode::InvalidAddress, SmtpStage::Connecting);
         if (!r.trimmed().isEmpty())
             ++valid;
@@ -254,7 +235,7 @@ SmtpResult runJob(SmtpJob& job)
 {
     if (auto refused = refuse(job))
         return *refused;
-    initCurlOnce();
+    curlclient::initOnce();
     job.reach(SmtpStage::Connecting);
 
     CURL* easy = curl_easy_init();

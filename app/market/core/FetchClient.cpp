@@ -1,5 +1,7 @@
 #include "FetchClient.h"
 
+#include "core/CurlClientSupport.h"
+
 #include "core/Helpers.h"
 
 #include <QFile>
@@ -18,12 +20,6 @@ namespace gw {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // At most this often a progress event is raised; the last count always follows.
 constexpr auto ProgressInterval = std::chrono::milliseconds(100);
@@ -264,7 +260,7 @@ bool FetchClient::start(const QString& address, const QString& localFile, const 
     if (d->worker.joinable())
         d->worker.join();
     d->releaseHandles();
-    globalInit();
+    curlclient::initOnce();
 
     d->cancel.store(false);
     {
